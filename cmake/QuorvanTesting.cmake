@@ -1,0 +1,33 @@
+# GoogleTest is compiled from Debian's sources (package googletest) with the
+# compiler of the flavour, so the native and the MinGW build use one code path.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+include(GoogleTest)
+
+# Test data: Windows test binaries run under Wine, which sees the host's
+# root folder as drive Z:.
+if(CMAKE_CROSSCOMPILING AND WIN32)
+  set(QUORVAN_TEST_DATA "Z:${CMAKE_SOURCE_DIR}/tests/data")
+else()
+  set(QUORVAN_TEST_DATA "${CMAKE_SOURCE_DIR}/tests/data")
+endif()
+
+# quorvan_test(<name> SOURCES a.cpp ... LIBS lib ... [LABELS l ...])
+# Natively each GoogleTest case becomes its own CTest test; under Wine every
+# executable is one CTest test (starting Wine per case would be slow).
+function(quorvan_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE QUORVAN_TEST_DATA="${QUORVAN_TEST_DATA}")
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)
+    if(T_LABELS)
+      set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+    endif()
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}")
+  endif()
+endfunction()

@@ -1,0 +1,120 @@
+#include "cli/args.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace qv::cli {
+
+Args::Args(std::string command, std::vector<std::string> words)
+    : command_(std::move(command)), words_(std::move(words)), used_(words_.size(), false) {}
+
+bool Args::flag(std::string_view name) {
+  bool found = false;
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (!used_[i] && words_[i].size() == name.size() + 2 && words_[i].starts_with("--") &&
+        std::string_view(words_[i]).substr(2) == name) {
+      used_[i] = true;
+      found = true;
+    }
+  }
+  return found;
+}
+
+std::optional<std::string> Args::value(std::string_view name) {
+  std::optional<std::string> result;
+  const std::string opt = "--" + std::string(name);
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (used_[i]) continue;
+    if (words_[i] == opt) {
+      used_[i] = true;
+      if (i + 1 >= words_.size() || used_[i + 1]) {
+        error("option " + opt + " needs a value");
+        return std::nullopt;
+      }
+      used_[i + 1] = true;
+      result = words_[i + 1];
+      ++i;
+    } else if (words_[i].starts_with(opt + "=")) {
+      used_[i] = true;
+      result = words_[i].substr(opt.size() + 1);
+    }
+  }
+  return result;
+}
+
+bool Args::help() {
+  bool found = flag("help");
+  for (size_t i = 0; i < words_.size(); ++i) {
+    if (!used_[i] && words_[i] == "-h") {
+      used_[i] = true;
+      found = true;
+    }
+  }
+  return found;
+}
+
+void Args::error(std::string message) {
+  if (error_.empty()) error_ = std::move(message);
+}
+
+bool Args::bad() {
+  if (error_.empty()) {
+    for (size_t i = 0; i < words_.size(); ++i) {
+      if (!used_[i]) {
+        error_ = (words_[i].starts_with("-") ? "unknown option " : "unexpected argument ") + words_[i];
+        break;
+      }
+    }
+  }
+  if (error_.empty()) return false;
+  std::fprintf(stderr, "quorvan-cli %s: %s (see --help)\n", command_.c_str(), error_.c_str());
+  return true;
+}
+
+std::optional<Config> loadSettings(const Args& a, const std::optional<std::string>& file, std::string* path) {
+  if (!file) {
+    std::string p = cfgPath();
+    if (path) *path = p;
+    return loadConfig();
+  }
+  bool readOk = false;
+  Config c = loadConfigFrom(*file, &readOk);
+  if (!readOk) {
+    std::fprintf(stderr, "quorvan-cli %s: cannot read settings file %s\n", a.command().c_str(), file->c_str());
+    return std::nullopt;
+  }
+  if (path) *path = *file;
+  return c;
+}
+
+std::optional<LocalTime> nowArg(Args& a) {
+  auto text = a.value("now");
+  if (!text) return localNow();
+  LocalTime t;
+  if (!parseLocalTime(*text, t)) {
+    a.error("--now wants YYYY-MM-DDTHH:MM, got " + *text);
+    return std::nullopt;
+  }
+  return t;
+}
+
+std::string readStdin() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  std::string data;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) data.append(buf, n);
+  return data;
+}
+
+void usage(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }
+
+}  // namespace qv::cli

@@ -1,0 +1,18 @@
+// Placeholder until this command is implemented.
+#include <cstdio>
+
+#include "cli/commands.h"
+
+namespace qv::cli {
+
+int cmdPreview(Args& a) {
+  std::fprintf(stderr, "quorvan-cli %s: not available yet\n", a.command().c_str());
+  return kUsage;
+}
+
+int cmdBlocks(Args& a) {
+  std::fprintf(stderr, "quorvan-cli %s: not available yet\n", a.command().c_str());
+  return kUsage;
+}
+
+}  // namespace qv::cli

@@ -1,0 +1,54 @@
+// quorvan-cli: the command-line front end on the same core as the window.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace {
+
+struct Command {
+  const char* name;
+  int (*run)(qv::cli::Args&);
+  const char* summary;
+};
+
+const Command kCommands[] = {
+    {"config", qv::cli::cmdConfig, "show the repaired settings (or --save them back)"},
+    {"encode", qv::cli::cmdEncode, "encode standard input as printer text, print hex"},
+    {"steps", qv::cli::cmdSteps, "print the step list of a job"},
+    {"send", qv::cli::cmdSend, "send a job to the printer over the configured link"},
+    {"qr", qv::cli::cmdQr, "draw standard input as a QR code symbol"},
+    {"preview", qv::cli::cmdPreview, "render the ticket preview to a PNG file"},
+    {"blocks", qv::cli::cmdBlocks, "render the head and foot rasters to PNG files"},
+};
+
+void printUsage(std::FILE* to) {
+  std::fprintf(to, "Usage: quorvan-cli <command> [options]\n"
+                   "Quorvan: set-up tool for queue-ticket printers.\n\nCommands:\n");
+  for (const auto& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
+  std::fprintf(to, "\nRun 'quorvan-cli <command> --help' for the options of a command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    printUsage(stderr);
+    return qv::cli::kUsage;
+  }
+  std::string_view name = argv[1];
+  if (name == "--help" || name == "-h" || name == "help") {
+    printUsage(stdout);
+    return qv::cli::kOk;
+  }
+  for (const auto& c : kCommands) {
+    if (name == c.name) {
+      qv::cli::Args args(c.name, std::vector<std::string>(argv + 2, argv + argc));
+      return c.run(args);
+    }
+  }
+  std::fprintf(stderr, "quorvan-cli: unknown command %s (see --help)\n", argv[1]);
+  return qv::cli::kUsage;
+}

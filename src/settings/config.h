@@ -1,0 +1,104 @@
+#pragma once
+// The settings record: every choice the operator makes, and the content of
+// the settings file "fendral.json".
+//
+// Loading never fails: a missing, unreadable or damaged file gives the
+// defaults, values out of range are repaired and older files migrated.
+// Saving never reports: a failed save leaves the old file in place.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// One configurable text line of the ticket.
+struct Line {
+  std::string Text;    // "text": the words printed (UTF-8)
+  std::string Font;    // "font": face name for the image kind
+  double Pt = 11;      // "pt": size in points, 6..200
+  bool Bold = false;   // "bold"
+  bool Italic = false; // "italic"
+  std::int64_t Align = 1;  // "align": 0 left, 1 centre, 2 right
+  bool Top = true;     // "top": above the number (true) or below it
+  bool operator==(const Line&) const = default;
+};
+
+// The settings record; field order is the key order of the file.
+struct Config {
+  std::string ConnType;      // "connType": "tcp" = LAN, anything else = Windows print queue
+  std::string Printer;       // "printer": print queue name
+  std::string Host;          // "host": printer address for the LAN link
+  std::int64_t Port = 0;     // "port"
+  std::int64_t Paper = 0;    // "paper": 576 (80 mm) or 384 (58 mm) dots
+  std::int64_t Mode = 0;     // "mode": 0 image, other printer text
+  std::string Logo;          // "logo": logo file path, empty = none
+  std::int64_t LogoWidth = 0;  // "logoWidth": percent of the printable width
+  std::int64_t LogoAlign = 0;  // "logoAlign": 0 left, 1 centre, 2 right
+  std::vector<Line> Lines;   // "lines": the four text lines
+  Line Label;                // "label": the title directly above the number
+  std::string Start;         // "start": first number as typed
+  std::int64_t NumW = 0;     // "numW": 1..8
+  std::int64_t NumH = 0;     // "numH": 1..8
+  std::string QR;            // "qr": QR content, blank = none
+  std::int64_t QRSize = 0;   // "qrSize": module size 2..12
+  std::int64_t QRAlign = 0;  // "qrAlign"
+  std::int64_t QRPos = 0;    // "qrPos": 0 below the number, 1 end, 2 top
+  std::int64_t NumMethod = 0;  // "numMethod": 0 GS !, 1 ESC !, 2 printer's choice
+  std::int64_t BackMM = 0;   // "backMM": pull-back before the number, 0..30 mm
+  std::int64_t BackCmd = 0;  // "backCmd": 0 ESC K, 1 ESC e
+  std::int64_t DateMode = 0; // "dateMode": 0 none, 1 date, 2 time and date
+  bool Sep = false;          // "sep"
+  std::int64_t SepLen = 0;   // "sepLen": 5..48 characters
+  bool AutoDaily = false;    // "autoDaily"
+  std::int64_t Kind = 0;     // "kind": 0 CP1258, 1 UTF-8, 2 without diacritics
+  std::string LastUpload;    // "lastUpload": YYYY-MM-DD of the last successful upload
+  bool ModelSet = false;     // "modelSet": a printer model has been chosen
+  std::int64_t Brand = 0;    // "brand": 0 Model Pelo, 1 Model Sira, 2 Model Tuvo
+  std::int64_t Copies = 0;   // "copies": 1 or 2
+  std::int64_t TextPos = 0;  // "textPos": kept unchanged
+  std::string QueueIP;       // "queueIP": Model Sira's IP field
+  std::string Text2;         // "text2": Model Sira's text line
+  std::int64_t Version = 0;  // "version": always 4 after loading
+  bool operator==(const Config&) const = default;
+};
+
+// The defaults, with their own four default lines.
+Config defaultConfig();
+
+// The default line of row 0..3, and the default label.
+Line defaultLine(int row);
+Line defaultLabel();
+
+// Repairs one line against the default of its row: empty Font, Pt outside
+// 6..200 and Align outside 0..2 are replaced.
+void fixLine(Line& line, const Line& def);
+
+// Full path of the settings file, decided anew on every call: beside the
+// executable when the file exists there or the folder is writable, else in
+// "Nalvoro" under the user's configuration folder, else "fendral.json" in the
+// current folder.
+std::string cfgPath();
+
+// The settings to start with (from cfgPath()). Never fails.
+Config loadConfig();
+
+// Loads from an explicit path with the same rules. readOk, when given, tells
+// whether the file could be read at all.
+Config loadConfigFrom(const std::string& path, bool* readOk = nullptr);
+
+// Applies the reading, repair and migration rules to a file's content
+// (fileRead false: the file could not be read, the defaults stand).
+Config configFromText(const std::string& text, bool fileRead);
+
+// The file text exactly as saved: two-space indentation, keys in field
+// order, <, > and & escaped, no newline at the end.
+std::string configJson(const Config& c);
+
+// Saves to cfgPath(); failures are silent and leave the old file.
+void saveConfig(const Config& c);
+
+// Saves to an explicit path (write "<path>.tmp", flush, replace atomically).
+// Returns false when the file was not replaced; the old file is then intact.
+bool saveConfigTo(const Config& c, const std::string& path);
+
+}  // namespace qv

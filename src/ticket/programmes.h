@@ -1,0 +1,19 @@
+#pragma once
+// The entry points of the ticket programmes: everything a job sends.
+// Pure functions of a settings copy and the job's start time; they build the
+// whole step list before anything is sent and fail before sending.
+#include "base/clock.h"
+#include "base/error.h"
+#include "link/step.h"
+#include "settings/config.h"
+
+namespace qv {
+
+// The programme that puts the printer into numbering mode, or (test) the
+// steps that print one test ticket. Model Tuvo, Model Sira, then Model Pelo.
+Result<Steps> buildUpload(Config c, const LocalTime& now, bool test);
+
+// The encoding test print: the ticket in the three encodings. Never fails.
+Steps buildKindTest(Config c, const LocalTime& now);
+
+}  // namespace qv
