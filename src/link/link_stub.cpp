@@ -14,3 +14,12 @@ Status send(const Config&, const Bytes&) { return fail("chưa có đường truy
 Status runSteps(const Config&, const Steps&) { return fail("chưa có đường truyền"); }
 
 }  // namespace qv
+
+#include "link/spool.h"
+
+namespace qv {
+
+Status rawPrint(const std::string&, const Bytes&) { return fail("chưa có đường truyền"); }
+std::vector<std::string> listPrinters() { return {}; }
+
+}  // namespace qv
