@@ -1,13 +1,44 @@
-// Placeholder until this command is implemented.
+// quorvan-cli encode: standard input as printer text, printed as hex.
+#include <charconv>
 #include <cstdio>
+#include <string>
 
+#include "base/hex.h"
 #include "cli/commands.h"
+#include "text/vn.h"
 
 namespace qv::cli {
 
+namespace {
+
+constexpr std::string_view kUsageText =
+    "Usage: quorvan-cli encode --kind K < text\n"
+    "Reads raw bytes (UTF-8 text) on standard input and prints them as the\n"
+    "printer would receive them, as lowercase hex on one line.\n"
+    "  --kind K   0 code page 1258, 1 UTF-8 (unchanged), 2 without diacritics;\n"
+    "             any other integer keeps only ASCII\n"
+    "Exit status: 0 done, 2 usage error.\n";
+
+}  // namespace
+
 int cmdEncode(Args& a) {
-  std::fprintf(stderr, "quorvan-cli %s: not available yet\n", a.command().c_str());
-  return kUsage;
+  if (a.help()) {
+    usage(kUsageText);
+    return kOk;
+  }
+  const std::optional<std::string> kindText = a.value("kind");
+  std::int64_t kind = 0;
+  if (kindText) {
+    const char* end = kindText->data() + kindText->size();
+    auto [p, ec] = std::from_chars(kindText->data(), end, kind);
+    if (ec != std::errc() || p != end) a.error("--kind wants an integer, got " + *kindText);
+  } else {
+    a.error("--kind K is required");
+  }
+  if (a.bad()) return kUsage;
+  const std::string hex = toHex(encodeVN(readStdin(), kind));
+  std::printf("%s\n", hex.c_str());
+  return kOk;
 }
 
 }  // namespace qv::cli

@@ -1,13 +1,73 @@
-// Placeholder until this command is implemented.
+// quorvan-cli steps: the step list of a job, as the link would send it.
 #include <cstdio>
+#include <string>
 
+#include "base/hex.h"
 #include "cli/commands.h"
+#include "cli/jobs.h"
 
 namespace qv::cli {
 
+namespace {
+
+constexpr std::string_view kUsageText =
+    "Usage: quorvan-cli steps [--config FILE] [--now YYYY-MM-DDTHH:MM]\n"
+    "                         [--test | --kind-test | --queue-off] [--raw FILE]\n"
+    "Builds the steps of a job from the settings, sends nothing, and prints one\n"
+    "line per step: the wait after it in milliseconds, a space, and its bytes as\n"
+    "lowercase hex. Without a job flag the job is the upload.\n"
+    "  --config FILE  settings file (default: the program's settings file)\n"
+    "  --now TIME     local time of the job (default: now)\n"
+    "  --test         print one test ticket\n"
+    "  --kind-test    print the ticket in the three encodings\n"
+    "  --queue-off    switch the printer's numbering mode off\n"
+    "  --raw FILE     write the bytes of all steps, one after the other, to FILE\n"
+    "Exit status: 0 done, 1 the job could not be built (message on standard\n"
+    "error), 2 usage error or a file that cannot be read or written.\n";
+
+}  // namespace
+
 int cmdSteps(Args& a) {
-  std::fprintf(stderr, "quorvan-cli %s: not available yet\n", a.command().c_str());
-  return kUsage;
+  if (a.help()) {
+    usage(kUsageText);
+    return kOk;
+  }
+  const std::optional<std::string> configFile = a.value("config");
+  const std::optional<std::string> rawFile = a.value("raw");
+  const std::optional<LocalTime> now = nowArg(a);
+  Job job = Job::Upload;
+  int jobs = 0;
+  for (auto [name, j] : {std::pair{"test", Job::Test}, {"kind-test", Job::KindTest}, {"queue-off", Job::QueueOff}}) {
+    if (a.flag(name)) {
+      job = j;
+      ++jobs;
+    }
+  }
+  if (jobs > 1) a.error("choose at most one of --test, --kind-test and --queue-off");
+  if (a.bad() || !now) return kUsage;
+  const std::optional<Config> c = loadSettings(a, configFile);
+  if (!c) return kUsage;
+
+  const Result<Steps> steps = buildJob(*c, *now, job);
+  if (!steps) {
+    std::fprintf(stderr, "Lỗi: %s\n", steps.error().msg.c_str());
+    return kFailed;
+  }
+  if (rawFile) {
+    Bytes all;
+    for (const step& s : *steps) all += s.data;
+    std::FILE* f = std::fopen(rawFile->c_str(), "wb");
+    bool ok = f && std::fwrite(all.data(), 1, all.size(), f) == all.size();
+    if (f && std::fclose(f) != 0) ok = false;
+    if (!ok) {
+      std::fprintf(stderr, "quorvan-cli %s: cannot write %s\n", a.command().c_str(), rawFile->c_str());
+      return kUsage;
+    }
+    return kOk;
+  }
+  for (const step& s : *steps)
+    std::printf("%lld %s\n", static_cast<long long>(s.wait.count()), toHex(s.data).c_str());
+  return kOk;
 }
 
 }  // namespace qv::cli

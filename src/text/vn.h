@@ -4,10 +4,11 @@
 //           plus a combining tone byte)
 //   kind 1  UTF-8, the text unchanged
 //   kind 2  without diacritics (plain Latin letters)
-// The tables are built once and read-only afterwards; encodeVN keeps no state
-// and may be called from any thread.
+// The tables are built once (thread-safe, on first use) and read-only
+// afterwards; encodeVN keeps no state and may be called from any thread.
 #include <cstdint>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/bytes.h"
 
@@ -15,7 +16,23 @@ namespace qv {
 
 // Never fails. For kinds other than 1, ASCII passes through, table letters
 // and (kind 0) the five tone marks are converted, other combining marks
-// (U+0300..U+036F) are dropped and everything else becomes '?'.
+// (U+0300..U+036F) are dropped and everything else becomes '?'. Input that is
+// not valid UTF-8 decodes byte by byte as U+FFFD, so it becomes '?' too.
 Bytes encodeVN(std::string_view text, std::int64_t kind);
+
+// The conversion tables behind encodeVN.
+struct VNTables {
+  // The 134 precomposed Vietnamese letters: one byte, or base letter plus a
+  // combining tone byte (1 or 2 bytes).
+  std::unordered_map<char32_t, Bytes> cp1258Letters;
+  // The five combining tone marks: U+0300 CC, U+0301 EC, U+0303 DE,
+  // U+0309 D2, U+0323 F2.
+  std::unordered_map<char32_t, char> cp1258Marks;
+  // The same 134 letters, each to its plain ASCII letter (Đ to D, đ to d).
+  std::unordered_map<char32_t, char> plainLetters;
+};
+
+// The tables, built on first use.
+const VNTables& vnTables();
 
 }  // namespace qv
