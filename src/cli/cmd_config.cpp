@@ -1,13 +1,71 @@
-// Placeholder until this command is implemented.
+// quorvan-cli config: the settings after repair and migration, exactly as
+// the program saves them.
 #include <cstdio>
+#include <string>
 
 #include "cli/commands.h"
+#include "settings/config.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#define QV_ISATTY _isatty
+#else
+#include <unistd.h>
+#define QV_ISATTY isatty
+#endif
 
 namespace qv::cli {
 
+namespace {
+
+constexpr char kHelp[] =
+    "Usage: quorvan-cli config [--config FILE] [--save]\n"
+    "Loads the settings (from FILE, or from the settings file the program\n"
+    "uses), repairs and migrates them as the program does, and prints them\n"
+    "exactly as they would be saved.\n"
+    "\n"
+    "  --config FILE  read FILE instead of the program's settings file\n"
+    "  --save         write the settings back to that file (through a .tmp\n"
+    "                 file and an atomic replace) instead of printing them\n"
+    "  --help         this text\n"
+    "\n"
+    "Exit status: 0 done, 1 the file could not be saved, 2 bad options or an\n"
+    "unreadable FILE.\n";
+
+}  // namespace
+
 int cmdConfig(Args& a) {
-  std::fprintf(stderr, "quorvan-cli %s: not available yet\n", a.command().c_str());
-  return kUsage;
+  if (a.help()) {
+    usage(kHelp);
+    return kOk;
+  }
+  auto file = a.value("config");
+  const bool save = a.flag("save");
+  if (a.bad()) return kUsage;
+
+  std::string path;
+  auto c = loadSettings(a, file, &path);
+  if (!c) return kUsage;
+
+  if (save) {
+    if (!saveConfigTo(*c, path)) {
+      std::fprintf(stderr, "quorvan-cli config: cannot save the settings to %s\n", path.c_str());
+      return kFailed;
+    }
+    std::fprintf(stderr, "quorvan-cli config: saved to %s\n", path.c_str());
+    return kOk;
+  }
+
+  const std::string text = configJson(*c);
+#ifdef _WIN32
+  // Text mode would turn every "\n" into "\r\n": the output must be the file.
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  // The file ends without a newline; only a terminal gets one, for the prompt.
+  if (QV_ISATTY(1)) std::fputc('\n', stdout);
+  return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 
 }  // namespace qv::cli

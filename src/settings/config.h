@@ -6,6 +6,7 @@
 // defaults, values out of range are repaired and older files migrated.
 // Saving never reports: a failed save leaves the old file in place.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ void fixLine(Line& line, const Line& def);
 // "Nalvoro" under the user's configuration folder, else "fendral.json" in the
 // current folder.
 std::string cfgPath();
+
+// The choice of cfgPath() for a given executable folder and user
+// configuration folder (nothing: the platform could not tell). Probes the
+// executable folder with "fendral.json.test" (created and deleted) and
+// creates "Nalvoro" in the configuration folder when that is the choice.
+std::string cfgPathIn(const std::optional<std::string>& exeDir, const std::optional<std::string>& configDir);
 
 // The settings to start with (from cfgPath()). Never fails.
 Config loadConfig();

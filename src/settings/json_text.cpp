@@ -1,0 +1,246 @@
+#include "settings/json_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "base/utf8.h"
+
+namespace qv {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The value of "\uXXXX" at s[i], or -1.
+int escapedUnit(std::string_view s, size_t i) {
+  if (i + 6 > s.size() || s[i] != '\\' || s[i + 1] != 'u') return -1;
+  int v = 0;
+  for (size_t k = i + 2; k < i + 6; ++k) {
+    int h = hexValue(s[k]);
+    if (h < 0) return -1;
+    v = v * 16 + h;
+  }
+  return v;
+}
+
+// -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? over the whole of s.
+bool isJsonNumber(std::string_view s) {
+  size_t i = 0;
+  auto digits = [&] {
+    size_t from = i;
+    while (i < s.size() && isDigit(s[i])) ++i;
+    return i > from;
+  };
+  if (i < s.size() && s[i] == '-') ++i;
+  if (i < s.size() && s[i] == '0') {
+    ++i;
+  } else if (!digits()) {
+    return false;
+  }
+  if (i < s.size() && s[i] == '.') {
+    ++i;
+    if (!digits()) return false;
+  }
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    if (!digits()) return false;
+  }
+  return i == s.size();
+}
+
+bool beyondDouble(std::string_view number) {
+  double v;
+  auto r = std::from_chars(number.data(), number.data() + number.size(), v);
+  return r.ec == std::errc::result_out_of_range;
+}
+
+// Copies the string body starting at text[i] (just after the opening quote)
+// up to and including the closing quote, mending its encoding.
+size_t copyString(std::string_view text, size_t i, std::string& out) {
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '"') {
+      out += '"';
+      return i + 1;
+    }
+    if (c == '\\') {
+      int u = escapedUnit(text, i);
+      if (u >= 0xD800 && u <= 0xDBFF) {
+        int low = escapedUnit(text, i + 6);
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          out.append(text.substr(i, 12));
+          i += 12;
+        } else {
+          out += "\\ufffd";
+          i += 6;
+        }
+      } else if (u >= 0xDC00 && u <= 0xDFFF) {
+        out += "\\ufffd";
+        i += 6;
+      } else if (i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) < 0x80) {
+        // Any other escape, well-formed or not, goes to the reader as it is;
+        // copying both bytes keeps an escaped quote inside the string.
+        out.append(text.substr(i, 2));
+        i += 2;
+      } else {
+        out += '\\';
+        ++i;
+      }
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+      ++i;
+      continue;
+    }
+    appendUtf8(out, nextCodePoint(text, i));
+  }
+  return i;
+}
+
+// Builds the document from the reader's events. Unlike the library's own
+// builder it keeps repeated keys, in file order.
+class DocBuilder {
+ public:
+  using J = JsonDoc;
+
+  bool null() { return add(J(nullptr)) != nullptr; }
+  bool boolean(bool v) { return add(J(v)) != nullptr; }
+  bool number_integer(J::number_integer_t v) { return add(J(v)) != nullptr; }
+  bool number_unsigned(J::number_unsigned_t v) { return add(J(v)) != nullptr; }
+  bool number_float(J::number_float_t v, const J::string_t&) { return add(J(v)) != nullptr; }
+  bool string(J::string_t& v) { return add(J(std::move(v))) != nullptr; }
+  bool binary(J::binary_t&) { return false; }
+  bool start_object(std::size_t) { return open(J::object()); }
+  bool key(J::string_t& k) {
+    key_ = std::move(k);
+    return true;
+  }
+  bool end_object() { return close(); }
+  bool start_array(std::size_t) { return open(J::array()); }
+  bool end_array() { return close(); }
+  bool parse_error(std::size_t, const std::string&, const J::exception&) { return false; }
+
+  J root;
+
+ private:
+  // Only the innermost open container ever grows, so the pointers to the
+  // enclosing ones on the stack stay valid.
+  J* add(J v) {
+    if (stack_.empty()) {
+      root = std::move(v);
+      return &root;
+    }
+    J& top = *stack_.back();
+    if (top.is_array()) {
+      auto& arr = top.get_ref<J::array_t&>();
+      arr.push_back(std::move(v));
+      return &arr.back();
+    }
+    auto& entries = static_cast<J::object_t::Container&>(top.get_ref<J::object_t&>());
+    entries.emplace_back(std::move(key_), std::move(v));
+    return &entries.back().second;
+  }
+  bool open(J v) {
+    stack_.push_back(add(std::move(v)));
+    return true;
+  }
+  bool close() {
+    stack_.pop_back();
+    return true;
+  }
+
+  std::vector<J*> stack_;
+  J::string_t key_;
+};
+
+}  // namespace
+
+std::string readableJson(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    const char c = text[i];
+    if (c == '"') {
+      out += c;
+      i = copyString(text, i + 1, out);
+    } else if (c == '-' || isDigit(c)) {
+      size_t j = i;
+      while (j < text.size() && (isDigit(text[j]) || text[j] == '-' || text[j] == '+' || text[j] == '.' ||
+                                 text[j] == 'e' || text[j] == 'E')) {
+        ++j;
+      }
+      std::string_view run = text.substr(i, j - i);
+      if (isJsonNumber(run) && beyondDouble(run)) {
+        out += "null";
+      } else {
+        out.append(run);
+      }
+      i = j;
+    } else {
+      out += c;
+      ++i;
+    }
+  }
+  return out;
+}
+
+std::optional<JsonDoc> parseJson(std::string_view text) {
+  DocBuilder b;
+  if (!JsonDoc::sax_parse(readableJson(text), &b)) return std::nullopt;
+  return std::move(b.root);
+}
+
+void appendJsonString(std::string& out, std::string_view s) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t i = 0; i < s.size();) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      appendUtf8(out, nextCodePoint(s, i));
+      continue;
+    }
+    ++i;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+          out += "\\u00";
+          out += kHex[c >> 4];
+          out += kHex[c & 0xF];
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+}
+
+void appendJsonNumber(std::string& out, double v) {
+  if (!std::isfinite(v)) {
+    out += "null";
+    return;
+  }
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  out.append(buf, r.ptr);
+}
+
+}  // namespace qv

@@ -1,0 +1,42 @@
+#pragma once
+// Reading the settings file's JSON into a document that the loading rules
+// walk. Internal to the settings library; exposed for its tests.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace qv {
+
+// Objects keep their keys in file order, and every occurrence of a repeated
+// key, so that the loading rules can take keys in the order they were
+// written and let a later one override an earlier one.
+using JsonDoc = nlohmann::ordered_json;
+
+// Prepares a file's text for the strict reader, changing only what it would
+// otherwise refuse although the damage is local to one value:
+// - inside strings, bytes that are not valid UTF-8 become U+FFFD, and a
+//   \u escape of an unpaired surrogate becomes \ufffd;
+// - a number too large or too small for a double becomes null, so the field
+//   it belongs to keeps its value instead of the whole file being refused.
+// Everything else (bad syntax, control characters in strings) is left for
+// the reader to refuse.
+std::string readableJson(std::string_view text);
+
+// The document of a file's text, after readableJson; nothing when the text
+// is not well-formed JSON. Nesting depth is limited only by memory: the
+// reader and the document's destruction use no recursion.
+std::optional<JsonDoc> parseJson(std::string_view text);
+
+// Appends s as a JSON string literal: quote, backslash and control
+// characters escaped as usual, <, > and & as \u003c, \u003e and \u0026,
+// bytes that are not valid UTF-8 as U+FFFD (so the file stays readable).
+void appendJsonString(std::string& out, std::string_view s);
+
+// Appends the shortest decimal form that reads back as the same double
+// (16 as 16, 10.5 as 10.5); null for an infinite or NaN value, which JSON
+// cannot hold.
+void appendJsonNumber(std::string& out, double v);
+
+}  // namespace qv
