@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "base/hex.h"
+#include "base/utf8.h"
+#include "text/vn.h"
+
+namespace qv {
+namespace {
+
+struct Letter {
+  const char* utf8;
+  const char* cp1258;  // hex
+  char plain;
+};
+
+// Every precomposed Vietnamese letter with its code page 1258 bytes and its
+// plain letter, row by row: no tone (when not ASCII), grave, acute, tilde,
+// hook above, dot below.
+const Letter kLetters[] = {
+    {"À", "c0", 'A'}, {"Á", "c1", 'A'}, {"Ã", "41de", 'A'}, {"Ả", "41d2", 'A'}, {"Ạ", "41f2", 'A'}, {"Ă", "c3", 'A'},
+    {"Ằ", "c3cc", 'A'}, {"Ắ", "c3ec", 'A'}, {"Ẵ", "c3de", 'A'}, {"Ẳ", "c3d2", 'A'}, {"Ặ", "c3f2", 'A'}, {"Â", "c2", 'A'},
+    {"Ầ", "c2cc", 'A'}, {"Ấ", "c2ec", 'A'}, {"Ẫ", "c2de", 'A'}, {"Ẩ", "c2d2", 'A'}, {"Ậ", "c2f2", 'A'}, {"È", "c8", 'E'},
+    {"É", "c9", 'E'}, {"Ẽ", "45de", 'E'}, {"Ẻ", "45d2", 'E'}, {"Ẹ", "45f2", 'E'}, {"Ê", "ca", 'E'}, {"Ề", "cacc", 'E'},
+    {"Ế", "caec", 'E'}, {"Ễ", "cade", 'E'}, {"Ể", "cad2", 'E'}, {"Ệ", "caf2", 'E'}, {"Ì", "49cc", 'I'}, {"Í", "cd", 'I'},
+    {"Ĩ", "49de", 'I'}, {"Ỉ", "49d2", 'I'}, {"Ị", "49f2", 'I'}, {"Ò", "4fcc", 'O'}, {"Ó", "d3", 'O'}, {"Õ", "4fde", 'O'},
+    {"Ỏ", "4fd2", 'O'}, {"Ọ", "4ff2", 'O'}, {"Ô", "d4", 'O'}, {"Ồ", "d4cc", 'O'}, {"Ố", "d4ec", 'O'}, {"Ỗ", "d4de", 'O'},
+    {"Ổ", "d4d2", 'O'}, {"Ộ", "d4f2", 'O'}, {"Ơ", "d5", 'O'}, {"Ờ", "d5cc", 'O'}, {"Ớ", "d5ec", 'O'}, {"Ỡ", "d5de", 'O'},
+    {"Ở", "d5d2", 'O'}, {"Ợ", "d5f2", 'O'}, {"Ù", "d9", 'U'}, {"Ú", "da", 'U'}, {"Ũ", "55de", 'U'}, {"Ủ", "55d2", 'U'},
+    {"Ụ", "55f2", 'U'}, {"Ư", "dd", 'U'}, {"Ừ", "ddcc", 'U'}, {"Ứ", "ddec", 'U'}, {"Ữ", "ddde", 'U'}, {"Ử", "ddd2", 'U'},
+    {"Ự", "ddf2", 'U'}, {"Ỳ", "59cc", 'Y'}, {"Ý", "59ec", 'Y'}, {"Ỹ", "59de", 'Y'}, {"Ỷ", "59d2", 'Y'}, {"Ỵ", "59f2", 'Y'},
+    {"à", "e0", 'a'}, {"á", "e1", 'a'}, {"ã", "61de", 'a'}, {"ả", "61d2", 'a'}, {"ạ", "61f2", 'a'}, {"ă", "e3", 'a'},
+    {"ằ", "e3cc", 'a'}, {"ắ", "e3ec", 'a'}, {"ẵ", "e3de", 'a'}, {"ẳ", "e3d2", 'a'}, {"ặ", "e3f2", 'a'}, {"â", "e2", 'a'},
+    {"ầ", "e2cc", 'a'}, {"ấ", "e2ec", 'a'}, {"ẫ", "e2de", 'a'}, {"ẩ", "e2d2", 'a'}, {"ậ", "e2f2", 'a'}, {"è", "e8", 'e'},
+    {"é", "e9", 'e'}, {"ẽ", "65de", 'e'}, {"ẻ", "65d2", 'e'}, {"ẹ", "65f2", 'e'}, {"ê", "ea", 'e'}, {"ề", "eacc", 'e'},
+    {"ế", "eaec", 'e'}, {"ễ", "eade", 'e'}, {"ể", "ead2", 'e'}, {"ệ", "eaf2", 'e'}, {"ì", "69cc", 'i'}, {"í", "ed", 'i'},
+    {"ĩ", "69de", 'i'}, {"ỉ", "69d2", 'i'}, {"ị", "69f2", 'i'}, {"ò", "6fcc", 'o'}, {"ó", "f3", 'o'}, {"õ", "6fde", 'o'},
+    {"ỏ", "6fd2", 'o'}, {"ọ", "6ff2", 'o'}, {"ô", "f4", 'o'}, {"ồ", "f4cc", 'o'}, {"ố", "f4ec", 'o'}, {"ỗ", "f4de", 'o'},
+    {"ổ", "f4d2", 'o'}, {"ộ", "f4f2", 'o'}, {"ơ", "f5", 'o'}, {"ờ", "f5cc", 'o'}, {"ớ", "f5ec", 'o'}, {"ỡ", "f5de", 'o'},
+    {"ở", "f5d2", 'o'}, {"ợ", "f5f2", 'o'}, {"ù", "f9", 'u'}, {"ú", "fa", 'u'}, {"ũ", "75de", 'u'}, {"ủ", "75d2", 'u'},
+    {"ụ", "75f2", 'u'}, {"ư", "fd", 'u'}, {"ừ", "fdcc", 'u'}, {"ứ", "fdec", 'u'}, {"ữ", "fdde", 'u'}, {"ử", "fdd2", 'u'},
+    {"ự", "fdf2", 'u'}, {"ỳ", "79cc", 'y'}, {"ý", "79ec", 'y'}, {"ỹ", "79de", 'y'}, {"ỷ", "79d2", 'y'}, {"ỵ", "79f2", 'y'},
+    {"Đ", "d0", 'D'}, {"đ", "f0", 'd'},
+};
+
+TEST(VNTables, HoldExactlyTheVietnameseLetters) {
+  const VNTables& t = vnTables();
+  ASSERT_EQ(std::size(kLetters), 134u);
+  EXPECT_EQ(t.cp1258Letters.size(), 134u);
+  EXPECT_EQ(t.plainLetters.size(), 134u);
+  for (const Letter& l : kLetters) {
+    const std::vector<char32_t> cp = codePoints(l.utf8);
+    ASSERT_EQ(cp.size(), 1u) << l.utf8;
+    const auto it = t.cp1258Letters.find(cp[0]);
+    ASSERT_NE(it, t.cp1258Letters.end()) << l.utf8;
+    EXPECT_EQ(toHex(it->second), l.cp1258) << l.utf8;
+    const auto plain = t.plainLetters.find(cp[0]);
+    ASSERT_NE(plain, t.plainLetters.end()) << l.utf8;
+    EXPECT_EQ(plain->second, l.plain) << l.utf8;
+    EXPECT_EQ(toHex(encodeVN(l.utf8, 0)), l.cp1258) << l.utf8;
+    EXPECT_EQ(encodeVN(l.utf8, 2), std::string(1, l.plain)) << l.utf8;
+  }
+}
+
+TEST(VNTables, CoverTheListedCodePointRanges) {
+  std::set<char32_t> want;
+  for (char32_t c : {0xC0, 0xC1, 0xC2, 0xC3, 0xC8, 0xC9, 0xCA, 0xCC, 0xCD, 0xD2, 0xD3, 0xD4, 0xD5, 0xD9, 0xDA, 0xDD}) {
+    want.insert(c);
+    want.insert(c + 0x20);
+  }
+  for (char32_t c : {0x102, 0x103, 0x110, 0x111, 0x128, 0x129, 0x168, 0x169, 0x1A0, 0x1A1, 0x1AF, 0x1B0}) want.insert(c);
+  for (char32_t c = 0x1EA0; c <= 0x1EF9; ++c) want.insert(c);
+  std::set<char32_t> have;
+  for (const auto& [c, bytes] : vnTables().cp1258Letters) have.insert(c);
+  EXPECT_EQ(have, want);
+}
+
+TEST(VNTables, TheFiveToneMarks) {
+  const VNTables& t = vnTables();
+  const std::pair<char32_t, unsigned char> marks[] = {
+      {0x0300, 0xCC}, {0x0301, 0xEC}, {0x0303, 0xDE}, {0x0309, 0xD2}, {0x0323, 0xF2}};
+  EXPECT_EQ(t.cp1258Marks.size(), 5u);
+  for (auto [c, b] : marks) {
+    ASSERT_TRUE(t.cp1258Marks.contains(c)) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(static_cast<unsigned char>(t.cp1258Marks.at(c)), b) << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
+
+struct Case {
+  const char* name;
+  std::string text;
+  std::int64_t kind;
+  const char* hex;
+  friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+};
+
+class EncodeVN : public testing::TestWithParam<Case> {};
+
+TEST_P(EncodeVN, Bytes) { EXPECT_EQ(toHex(encodeVN(GetParam().text, GetParam().kind)), GetParam().hex); }
+
+const Case kCases[] = {
+    {"So_cp1258", "Số", 0, "53f4ec"},
+    {"So_plain", "Số", 2, "536f"},
+    {"So_utf8", "Số", 1, "53e1bb91"},
+    {"Da_cp1258", "Đà", 0, "d0e0"},
+    {"Da_plain", "Đà", 2, "4461"},
+    {"EnDash_cp1258", "a–b", 0, "613f62"},
+    {"EnDash_plain", "–", 2, "3f"},
+    {"LatinNotVietnamese", "éçñ", 0, "e93f3f"},
+    {"LatinNotVietnamese_plain", "éçñ", 2, "653f3f"},
+    {"Empty0", "", 0, ""},
+    {"Empty1", "", 1, ""},
+    {"Empty2", "", 2, ""},
+    {"InvalidLeadByte0", "\xE1" "A", 0, "3f41"},
+    {"InvalidLeadByte2", "\xE1" "A", 2, "3f41"},
+    {"InvalidCopiedUnderUtf8", "\xE1" "A\xFF", 1, "e141ff"},
+    {"TruncatedSequenceAtEnd", "A\xE1\xBB", 0, "413f3f"},
+    {"OverlongSlash", "\xC0\xAF", 0, "3f3f"},
+    {"AsciiControlsPass", std::string("\0\r\n\x7F", 4), 0, "000d0a7f"},
+    // e + circumflex + acute: only the tone mark survives under code page 1258.
+    {"DecomposedKeepsToneOnly", "e\xCC\x82\xCC\x81", 0, "65ec"},
+    {"DecomposedAllMarks", "a\xCC\x86\xCC\xA3", 0, "61f2"},
+    {"DecomposedHornDropped", "o\xCC\x9B\xCC\x80", 0, "6fcc"},
+    {"DecomposedPlainDropsAll", "e\xCC\x82\xCC\x81", 2, "65"},
+    {"LastCombiningMarkDropped", "a\xCD\xAF", 0, "61"},
+    {"PastCombiningBlock", "a\xCD\xB0", 0, "613f"},
+    {"Emoji", "\xF0\x9F\x98\x80", 0, "3f"},
+    {"UnknownKindKeepsAscii", "Số e\xCC\x81", 7, "533f2065"},
+    {"NegativeKind", "Đ", -1, "3f"},
+    {"Sentence", "Xin cảm ơn Quý khách!", 0, "58696e206361d26d20f56e20517579ec206b68e1636821"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncodeVN, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace qv

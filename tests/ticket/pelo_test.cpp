@@ -1,0 +1,143 @@
+#include "ticket/pelo.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "ticket/programmes.h"
+#include "ticket/text_body.h"
+
+namespace qv {
+namespace {
+
+using std::chrono::milliseconds;
+using testing_ticket::blankConfig;
+using testing_ticket::hx;
+using testing_ticket::kNow;
+using testing_ticket::textConfig;
+
+TEST(Pelo, CmdModeByKind) {
+  EXPECT_EQ(cmdMode(0), (Steps{{Bytes("\x1F\x1B\x6C\x02\x00\x00", 6), milliseconds(700)},
+                               {Bytes("\x1F\x1B\x05\x15\x00\x00", 6), milliseconds(700)}}));
+  EXPECT_EQ(cmdMode(1), (Steps{{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}}));
+  EXPECT_TRUE(cmdMode(2).empty());
+  EXPECT_TRUE(cmdMode(-1).empty());
+}
+
+TEST(Pelo, CmdQueueLayout) {
+  Config c = textConfig();
+  c.Start = "A-015";
+  c.QR = "  https://x.vn/q \n";
+  const Result<Bytes> block = cmdQueue(c, "BEF", "AFT");
+  ASSERT_TRUE(block) << block.error().msg;
+  ASSERT_EQ(block->size(), 1024u);
+  const Bytes content = "\x1F\x5B" "BEF" + Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(1, '\0') +
+                        "https://x.vn/q" + Bytes(1, '\0');
+  EXPECT_EQ(toHex(block->substr(0, content.size())), toHex(content));
+  EXPECT_EQ(block->find_first_not_of('\0', content.size()), Bytes::npos);
+
+  c.Mode = 0;  // image tickets carry no QR text
+  const Result<Bytes> image = cmdQueue(c, "BEF", "AFT");
+  ASSERT_TRUE(image);
+  const Bytes noQR = "\x1F\x5B" "BEF" + Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(2, '\0');
+  EXPECT_EQ(toHex(image->substr(0, noQR.size())), toHex(noQR));
+  EXPECT_EQ(image->find_first_not_of('\0', noQR.size()), Bytes::npos);
+}
+
+TEST(Pelo, CmdQueueLengthBoundary) {
+  Config c = textConfig();  // Start "001", no QR: 9 bytes around the parts
+  const Result<Bytes> full = cmdQueue(c, Bytes(1015, 'x'), "");
+  ASSERT_TRUE(full) << full.error().msg;
+  EXPECT_EQ(full->size(), 1024u);
+  EXPECT_EQ(full->back(), '\0');  // the QR terminator is the last byte, no padding
+  EXPECT_EQ(toHex(full->substr(1017)), "00003030310000");  // after the parts: 00 00 "001" 00, empty QR, 00
+
+  const Result<Bytes> over = cmdQueue(c, Bytes(1015, 'x'), "y");
+  ASSERT_FALSE(over);
+  EXPECT_EQ(over.error().msg, "nội dung quá dài (1025/1024 byte) – hãy rút ngắn các dòng");
+}
+
+TEST(Pelo, UploadStepsByKind) {
+  struct Case { std::int64_t kind; size_t steps; } cases[] = {{0, 3}, {1, 2}, {2, 1}, {5, 1}};
+  for (const auto& cs : cases) {
+    const Config c = textConfig(cs.kind);
+    const Result<Steps> steps = buildUpload(c, kNow, false);
+    ASSERT_TRUE(steps) << steps.error().msg;
+    ASSERT_EQ(steps->size(), cs.steps) << "kind " << cs.kind;
+    const Steps setup(steps->begin(), steps->end() - 1);
+    EXPECT_EQ(setup, cmdMode(cs.kind));
+    const TextParts p = textParts(c, cs.kind, kNow);
+    EXPECT_EQ(steps->back(), (step{*cmdQueue(c, p.before, p.after), milliseconds(800)}));
+  }
+}
+
+TEST(Pelo, TestPrintIsTheTicketWithTheStartNumber) {
+  Config c = textConfig(1);
+  c.Start = "B-042";
+  c.QR = "qr text";
+  const Result<Steps> steps = buildUpload(c, kNow, true);
+  ASSERT_TRUE(steps) << steps.error().msg;
+  ASSERT_EQ(steps->size(), 2u);
+  EXPECT_EQ(steps->front(), cmdMode(1).front());
+  const TextParts p = textParts(c, 1, kNow);
+  EXPECT_EQ(toHex(steps->back().data), toHex("\x1B\x40" + p.before + "042" + p.after + "\x1B\x64\x03" +
+                                             Bytes("\x1D\x56\x42\x00", 4)));
+  EXPECT_EQ(steps->back().wait, milliseconds(500));
+  EXPECT_EQ(steps->back().data.find("(In thu"), Bytes::npos);  // the hint is for image tickets only
+}
+
+TEST(Pelo, TooLongFailsBeforeSendingAnything) {
+  Config c = textConfig(0);
+  for (Line& l : c.Lines) l.Text = std::string(300, 'W');
+  for (bool test : {false, true}) {
+    const Result<Steps> steps = buildUpload(c, kNow, test);
+    ASSERT_FALSE(steps) << "test " << test;
+    EXPECT_TRUE(steps.error().msg.starts_with("nội dung quá dài (")) << steps.error().msg;
+    EXPECT_TRUE(steps.error().msg.ends_with("/1024 byte) – hãy rút ngắn các dòng")) << steps.error().msg;
+  }
+}
+
+TEST(Pelo, TestHintIsPlainAscii) {
+  EXPECT_EQ(testHint.size(), 97u);
+  for (char ch : testHint) EXPECT_LT(static_cast<unsigned char>(ch), 0x80);
+}
+
+TEST(Pelo, NoCommandByteIsZero) {
+  // The block separates its fields with 00, so no part may contain one.
+  Config c = textConfig(0);
+  for (std::int64_t method : {0, 1, 2})
+    for (std::int64_t back : {0, 2, 30})
+      for (std::int64_t cmd : {0, 1}) {
+        c.NumMethod = method;
+        c.BackMM = back;
+        c.BackCmd = cmd;
+        const TextParts p = textParts(c, 0, kNow);
+        EXPECT_EQ(p.before.find('\0'), Bytes::npos);
+        EXPECT_EQ(p.after.find('\0'), Bytes::npos);
+      }
+}
+
+TEST(Programmes, ModelsAndKindsThatAreNotBuiltYetRefuse) {
+  Config image = textConfig();
+  image.Mode = 0;
+  Config tuvo = textConfig();
+  tuvo.Brand = 2;
+  for (const Config& c : {image, tuvo})
+    for (bool test : {false, true}) {
+      const Result<Steps> steps = buildUpload(c, kNow, test);
+      ASSERT_FALSE(steps);
+      EXPECT_TRUE(steps.error().msg.starts_with("chưa hỗ trợ")) << steps.error().msg;
+    }
+}
+
+TEST(Programmes, BrandsOtherThanSiraAndTuvoAreModelPelo) {
+  for (std::int64_t brand : {-1, 0, 3, 99}) {
+    Config c = blankConfig();
+    c.Brand = brand;
+    const Result<Steps> steps = buildUpload(c, kNow, false);
+    ASSERT_TRUE(steps) << brand;
+    EXPECT_TRUE(steps->back().data.starts_with("\x1F\x5B")) << brand;
+  }
+}
+
+}  // namespace
+}  // namespace qv

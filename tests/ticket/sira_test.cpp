@@ -1,0 +1,156 @@
+#include "ticket/sira.h"
+
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "ticket/programmes.h"
+
+namespace qv {
+namespace {
+
+using std::chrono::milliseconds;
+using testing_ticket::hx;
+using testing_ticket::kNow;
+using testing_ticket::textConfig;
+
+Config siraConfig(std::int64_t kind = 0) {
+  Config c = textConfig(kind);
+  c.Brand = 1;
+  return c;
+}
+
+TEST(Sira, Text2BytesByKind) {
+  Config c = siraConfig();  // "SỐ THỨ TỰ CỦA BẠN"
+  const std::string cp1258 = hx({"53d4ec 20 5448ddec 20 54ddf2 20 4355d241 20 4241f24e"});
+  struct Case { std::int64_t kind; std::string hex; } cases[] = {
+      {0, cp1258}, {1, cp1258}, {2, toHex("SO THU TU CUA BAN")}, {7, toHex("S? TH? T? C?A B?N")}};
+  for (const auto& cs : cases) {
+    c.Kind = cs.kind;
+    EXPECT_EQ(toHex(text2Bytes(c)), cs.hex) << cs.kind;
+  }
+  EXPECT_EQ(cp1258.size(), 44u);  // 22 bytes
+}
+
+TEST(Sira, Text2BytesJoinsWords) {
+  Config c = siraConfig();
+  struct Case { const char* text; const char* hex; } cases[] = {
+      {"A\nB", "412042"}, {"  A \r\n\t B  ", "412042"}, {"A\xC2\xA0\xC2\xA0" "B", "412042"}, {"\n \n", ""},
+      {"Số  1", "53f4ec2031"},
+  };
+  for (const auto& cs : cases) {
+    c.Text2 = cs.text;
+    EXPECT_EQ(toHex(text2Bytes(c)), cs.hex) << cs.text;
+  }
+}
+
+TEST(Sira, ParseIP) {
+  struct Case { const char* in; const char* hex; } cases[] = {
+      {" 10.0.0.5 ", "0a000005"}, {"0.0.0.0", "00000000"}, {"192.168.1.50", "c0a80132"},
+      {"+10.-0. 7.1a", "0a000701"},  // read like strtol: sign, leading blanks, stop at the first non-digit
+      {"255.255.255.254", "fffffffe"}, {"\t1.2.3.4\n", "01020304"}, {"1 .2 .3 .4 ", "01020304"},
+      {"10.0.0", nullptr}, {"10.0.0.256", nullptr}, {"10.0.0.5.1", nullptr}, {"", nullptr}, {"a.b.c.d", nullptr},
+      {"1..2.3", nullptr}, {"1.2.3.", nullptr}, {"-1.0.0.0", nullptr}, {"+.1.2.3", nullptr}, {"- 1.2.3.4", nullptr},
+      {"99999999999999999999999.0.0.0", nullptr}, {"1.2.3.4 5", "01020304"},
+  };
+  for (const auto& cs : cases) {
+    const auto ip = parseIP(cs.in);
+    if (!cs.hex) {
+      ASSERT_FALSE(ip) << cs.in;
+      EXPECT_EQ(ip.error().msg, std::string("địa chỉ IP (hãng 2) không hợp lệ: ") + cs.in);
+      continue;
+    }
+    ASSERT_TRUE(ip) << cs.in << ": " << ip.error().msg;
+    EXPECT_EQ(toHex(std::string(ip->begin(), ip->end())), cs.hex) << cs.in;
+  }
+  const auto broadcast = parseIP(" 255.255.255.255");
+  ASSERT_FALSE(broadcast);
+  EXPECT_EQ(broadcast.error().msg, "địa chỉ IP (hãng 2) không được là 255.255.255.255");
+}
+
+TEST(Sira, CmdQueue2Layout) {
+  Config c = siraConfig();
+  c.Start = "A-300";
+  c.Copies = 2;
+  c.QueueIP = "10.0.0.5";
+  const Result<Bytes> block = cmdQueue2(c, kNow, "A B");
+  ASSERT_TRUE(block) << block.error().msg;
+  EXPECT_EQ(toHex(*block), hx({"1f1b160e", "2c01", "02", "e907 03 05", "0a000005", "03", "412042"}));
+}
+
+TEST(Sira, CmdQueue2Limits) {
+  Config c = siraConfig();
+  EXPECT_TRUE(cmdQueue2(c, kNow, Bytes(48, 'x')));
+  const auto longText = cmdQueue2(c, kNow, Bytes(49, 'x'));
+  ASSERT_FALSE(longText);
+  EXPECT_EQ(longText.error().msg,
+            "văn bản cho máy in hãng 2 dài 49 byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn");
+
+  struct Case { const char* start; const char* hex; } starts[] = {
+      {"65535", "ffff"}, {"", "0100"}, {"0", "0000"}, {"So 256", "0001"},
+      {"65536", nullptr}, {"000000000000000000000000000070000", nullptr}, {"1234567890123456789012345", nullptr},
+  };
+  for (const auto& s : starts) {
+    c.Start = s.start;
+    const auto block = cmdQueue2(c, kNow, "");
+    if (!s.hex) {
+      ASSERT_FALSE(block) << s.start;
+      EXPECT_EQ(block.error().msg, "số bắt đầu phải từ 0 đến 65535");
+    } else {
+      ASSERT_TRUE(block) << s.start;
+      EXPECT_EQ(toHex(block->substr(4, 2)), s.hex) << s.start;
+    }
+  }
+
+  c.Start = "001";
+  c.QueueIP = "10.0.0";
+  const auto badIP = cmdQueue2(c, kNow, "");
+  ASSERT_FALSE(badIP);
+  EXPECT_EQ(badIP.error().msg, "địa chỉ IP (hãng 2) không hợp lệ: 10.0.0");
+  const auto textFirst = cmdQueue2(c, kNow, Bytes(49, 'x'));  // the length is checked before the address
+  ASSERT_FALSE(textFirst);
+  EXPECT_TRUE(textFirst.error().msg.starts_with("văn bản"));
+}
+
+TEST(Sira, UploadSteps) {
+  struct Case { std::int64_t kind; size_t steps; } cases[] = {{0, 3}, {1, 3}, {2, 1}};
+  for (const auto& cs : cases) {
+    const Config c = siraConfig(cs.kind);
+    const Result<Steps> steps = buildUpload(c, kNow, false);
+    ASSERT_TRUE(steps) << steps.error().msg;
+    ASSERT_EQ(steps->size(), cs.steps);
+    if (cs.steps == 3) {
+      EXPECT_EQ(testing_ticket::stepsText(Steps(steps->begin(), steps->begin() + 2)), "700 1b4e0300\n700 1f1b1fff150a\n");
+    }
+    EXPECT_EQ(steps->back().wait, milliseconds(800));
+    EXPECT_EQ(steps->back().data, *cmdQueue2(c, kNow, text2Bytes(c)));
+  }
+  const auto k0 = buildUpload(siraConfig(0), kNow, false);
+  const auto k1 = buildUpload(siraConfig(1), kNow, false);
+  EXPECT_EQ(*k0, *k1);  // no UTF-8 table: kind 1 is sent as code page 1258
+}
+
+TEST(Sira, UploadFailsWithNoSteps) {
+  Config c = siraConfig();
+  c.QueueIP = "255.255.255.255";
+  const Result<Steps> steps = buildUpload(c, kNow, false);
+  ASSERT_FALSE(steps);
+  EXPECT_EQ(steps.error().msg, "địa chỉ IP (hãng 2) không được là 255.255.255.255");
+}
+
+TEST(Sira, TestPrintChecksNoProgrammeLimit) {
+  Config c = siraConfig(2);
+  c.Text2 = std::string(60, 'x');
+  c.QueueIP = "bad";
+  c.Start = "99999";
+  c.DateMode = 0;  // the test print always carries the date
+  const Result<Steps> steps = buildUpload(c, kNow, true);
+  ASSERT_TRUE(steps) << steps.error().msg;
+  ASSERT_EQ(steps->size(), 1u);
+  EXPECT_EQ(steps->back().wait, milliseconds(500));
+  EXPECT_EQ(toHex(steps->back().data),
+            hx({"1b40 1b6131", toHex(std::string(60, 'x')).c_str(), "0a", "1b2148 1d2133", toHex("99999").c_str(),
+                "0a", "1b2140", toHex("05/03/2025").c_str(), "0d0a", "1b6403 1d564200"}));
+}
+
+}  // namespace
+}  // namespace qv
