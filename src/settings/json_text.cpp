@@ -109,21 +109,25 @@ size_t copyString(std::string_view text, size_t i, std::string& out) {
 }
 
 // Builds the document from the reader's events. Unlike the library's own
-// builder it keeps repeated keys, in file order.
+// builder it keeps repeated keys, in file order, and it keeps containers
+// nested deeper than kKeptDepth as null: no setting lies that deep, and
+// growing an object copies its entries (a const key makes their move
+// throwing), a copy that recurses once per level of what the entry holds.
 class DocBuilder {
  public:
   using J = JsonDoc;
+  static constexpr size_t kKeptDepth = 8;
 
-  bool null() { return add(J(nullptr)) != nullptr; }
-  bool boolean(bool v) { return add(J(v)) != nullptr; }
-  bool number_integer(J::number_integer_t v) { return add(J(v)) != nullptr; }
-  bool number_unsigned(J::number_unsigned_t v) { return add(J(v)) != nullptr; }
-  bool number_float(J::number_float_t v, const J::string_t&) { return add(J(v)) != nullptr; }
-  bool string(J::string_t& v) { return add(J(std::move(v))) != nullptr; }
+  bool null() { return add(J(nullptr)); }
+  bool boolean(bool v) { return add(J(v)); }
+  bool number_integer(J::number_integer_t v) { return add(J(v)); }
+  bool number_unsigned(J::number_unsigned_t v) { return add(J(v)); }
+  bool number_float(J::number_float_t v, const J::string_t&) { return add(J(v)); }
+  bool string(J::string_t& v) { return add(J(std::move(v))); }
   bool binary(J::binary_t&) { return false; }
   bool start_object(std::size_t) { return open(J::object()); }
   bool key(J::string_t& k) {
-    key_ = std::move(k);
+    if (skipped_ == 0) key_ = std::move(k);
     return true;
   }
   bool end_object() { return close(); }
@@ -136,7 +140,7 @@ class DocBuilder {
  private:
   // Only the innermost open container ever grows, so the pointers to the
   // enclosing ones on the stack stay valid.
-  J* add(J v) {
+  J* place(J v) {
     if (stack_.empty()) {
       root = std::move(v);
       return &root;
@@ -151,16 +155,29 @@ class DocBuilder {
     entries.emplace_back(std::move(key_), std::move(v));
     return &entries.back().second;
   }
+  bool add(J v) {
+    if (skipped_ == 0) place(std::move(v));
+    return true;
+  }
   bool open(J v) {
-    stack_.push_back(add(std::move(v)));
+    if (skipped_ > 0 || stack_.size() >= kKeptDepth) {
+      if (skipped_++ == 0) place(J(nullptr));
+    } else {
+      stack_.push_back(place(std::move(v)));
+    }
     return true;
   }
   bool close() {
-    stack_.pop_back();
+    if (skipped_ > 0) {
+      --skipped_;
+    } else {
+      stack_.pop_back();
+    }
     return true;
   }
 
   std::vector<J*> stack_;
+  size_t skipped_ = 0;  // open containers below kKeptDepth
   J::string_t key_;
 };
 

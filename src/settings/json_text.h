@@ -25,8 +25,9 @@ using JsonDoc = nlohmann::ordered_json;
 std::string readableJson(std::string_view text);
 
 // The document of a file's text, after readableJson; nothing when the text
-// is not well-formed JSON. Nesting depth is limited only by memory: the
-// reader and the document's destruction use no recursion.
+// is not well-formed JSON. Any nesting depth is read without recursion;
+// arrays and objects more than 8 levels deep are kept as null (no setting
+// lies deeper than 3).
 std::optional<JsonDoc> parseJson(std::string_view text);
 
 // Appends s as a JSON string literal: quote, backslash and control
