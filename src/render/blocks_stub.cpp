@@ -1,10 +1,8 @@
-// Placeholder until the renderer exists: empty results.
+// Placeholder until the ticket blocks and the preview exist: empty results.
 #include "render/render.h"
 
 namespace qv {
 
-Result<rgba> loadLogo(const std::string&) { return fail("file logo không hợp lệ"); }
-Rendered renderItems(int W, const std::vector<item>&, const rgba*, int, int) { return {Ticket{W, 0, {}}, {}}; }
 Result<Blocks> renderBlocks(const Config& c, const LocalTime&) {
   int w = static_cast<int>(c.Paper);
   return Blocks{Mono{w, 0, {}}, Mono{w, 0, {}}};

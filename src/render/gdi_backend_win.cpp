@@ -1,0 +1,114 @@
+// The text-and-raster backend on Windows: GDI into a top-down 32-bit DIB
+// section selected into a memory context.
+#include <windows.h>
+
+#include <cstring>
+#include <vector>
+
+#include "base/wintext.h"
+#include "render/gdi_scoped_win.h"
+#include "render/raster.h"
+
+namespace qv {
+
+namespace {
+
+// Selects the stock system font on destruction, so that the cached fonts,
+// destroyed right after, are no longer selected.
+class SystemFontOnExit {
+ public:
+  explicit SystemFontOnExit(HDC dc) : dc_(dc) {}
+  SystemFontOnExit(const SystemFontOnExit&) = delete;
+  SystemFontOnExit& operator=(const SystemFontOnExit&) = delete;
+  ~SystemFontOnExit() {
+    if (dc_) SelectObject(dc_, GetStockObject(SYSTEM_FONT));
+  }
+
+ private:
+  HDC dc_;
+};
+
+class GdiBackend final : public RasterBackend {
+ public:
+  // Members go in reverse order: the bitmap is selected out and deleted,
+  // the system font selected and the fonts deleted, then the context.
+  ~GdiBackend() override = default;
+
+  int createFont(const FontSpec& s) override {
+    if (!dc_.get()) return -1;
+    HFONT f = CreateFontW(s.wpx > 0 ? s.px : -s.px, s.wpx, 0, 0, s.bold ? FW_BOLD : FW_NORMAL, s.italic, FALSE,
+                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0,
+                          u16(s.face).c_str());
+    if (!f) return -1;
+    fonts_.emplace_back(f);
+    return static_cast<int>(fonts_.size()) - 1;
+  }
+
+  void selectFont(int font) override {
+    if (font >= 0 && font < static_cast<int>(fonts_.size())) SelectObject(dc_.get(), fonts_[font].get());
+  }
+
+  int measure(std::string_view text) override {
+    Result<std::wstring> w = utf16(text);
+    if (!w || w->empty()) return 0;
+    SIZE size{};
+    if (!GetTextExtentPoint32W(dc_.get(), w->data(), static_cast<int>(w->size()), &size)) return 0;
+    return size.cx;
+  }
+
+  bool createRaster(int W, int H) override {
+    if (!dc_.get()) return false;
+    BITMAPINFO bi = gdi::topDown32(W, H);
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bmp || !bits) {
+      if (bmp) DeleteObject(bmp);
+      return false;
+    }
+    dib_ = std::make_unique<gdi::Object<HBITMAP>>(bmp);
+    bits_ = static_cast<const std::uint8_t*>(bits);
+    W_ = W;
+    H_ = H;
+    dibSelection_.select(dc_.get(), bmp);
+    SetBkMode(dc_.get(), TRANSPARENT);
+    SetTextColor(dc_.get(), RGB(0, 0, 0));
+    return true;
+  }
+
+  void drawText(int x, int y, std::string_view text) override {
+    Result<std::wstring> w = utf16(text);
+    if (!w || w->empty()) return;
+    TextOutW(dc_.get(), x, y, w->data(), static_cast<int>(w->size()));
+  }
+
+  void fill(const rect& r, bool black) override { PatBlt(dc_.get(), r.x, r.y, r.w, r.h, black ? BLACKNESS : WHITENESS); }
+
+  void stretch(const rgba& image, const rect& dst) override {
+    if (image.w <= 0 || image.h <= 0) return;
+    BITMAPINFO bi = gdi::topDown32(image.w, image.h);
+    SetStretchBltMode(dc_.get(), HALFTONE);
+    StretchDIBits(dc_.get(), dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi,
+                  DIB_RGB_COLORS, SRCCOPY);
+  }
+
+  std::vector<std::uint8_t> pixels() override {
+    GdiFlush();
+    const size_t n = static_cast<size_t>(W_) * H_ * 4;
+    return std::vector<std::uint8_t>(bits_, bits_ + n);
+  }
+
+ private:
+  gdi::MemoryDC dc_;
+  std::vector<gdi::Object<HFONT>> fonts_;
+  SystemFontOnExit systemFont_{dc_.get()};
+  std::unique_ptr<gdi::Object<HBITMAP>> dib_;
+  gdi::Selection dibSelection_;
+  const std::uint8_t* bits_ = nullptr;
+  int W_ = 0, H_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<RasterBackend> platformBackend() { return std::make_unique<GdiBackend>(); }
+
+}  // namespace qv

@@ -1,0 +1,171 @@
+#include <stb/stb_image.h>
+
+#include <climits>
+#include <cstring>
+#include <memory>
+
+#include "render/logo_internal.h"
+#include "render/render.h"
+#include "render/stb_limit.h"
+
+namespace qv {
+
+namespace {
+
+bool hasBmpExtension(std::string_view path) {
+  size_t dot = path.rfind('.');
+  if (dot == std::string_view::npos || path.find_first_of("/\\", dot) != std::string_view::npos) return false;
+  std::string_view ext = path.substr(dot);
+  if (ext.size() != 4) return false;
+  for (size_t i = 0; i < 4; ++i) {
+    char c = ext[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != ".bmp"[i]) return false;
+  }
+  return true;
+}
+
+std::uint32_t le32(std::string_view b, size_t at) {
+  return static_cast<std::uint32_t>(static_cast<unsigned char>(b[at])) |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24;
+}
+
+int le16(std::string_view b, size_t at) {
+  return static_cast<unsigned char>(b[at]) | static_cast<unsigned char>(b[at + 1]) << 8;
+}
+
+bool startsWith(std::string_view b, std::string_view sig) { return b.substr(0, sig.size()) == sig; }
+
+// A truncated JPEG decodes without complaint into grey rows; one whose first
+// scan is never followed by the end-of-image marker is damaged.
+bool jpegComplete(std::string_view b) {
+  size_t i = 2;
+  while (i + 4 <= b.size()) {
+    if (static_cast<unsigned char>(b[i]) != 0xFF) return false;
+    const unsigned char m = static_cast<unsigned char>(b[i + 1]);
+    if (m == 0xFF) {
+      ++i;  // fill byte before a marker
+    } else if (m == 0xDA) {
+      return b.find(std::string_view("\xFF\xD9", 2), i + 2) != std::string_view::npos;
+    } else if (m == 0xD9) {
+      return false;
+    } else if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+      i += 2;  // markers without a length
+    } else {
+      i += 2 + static_cast<size_t>(static_cast<unsigned char>(b[i + 2]) << 8 | static_cast<unsigned char>(b[i + 3]));
+    }
+  }
+  return false;
+}
+
+// Over white: a premultiplied colour c and alpha a, both 16-bit, give
+// (c + 65535 − a) / 256. (Multiplying c by a again would darken every
+// half-transparent colour.)
+std::uint8_t overWhite(std::uint32_t straight, std::uint32_t a) {
+  const std::uint32_t premultiplied = straight * a / 65535;
+  return static_cast<std::uint8_t>((premultiplied + 65535 - a) / 256);
+}
+
+struct StbFree {
+  void operator()(void* p) const { stbi_image_free(p); }
+};
+
+template <class Sample>
+void composite(const Sample* src, rgba& out, std::uint32_t scale) {
+  const size_t n = static_cast<size_t>(out.w) * out.h;
+  out.pix.resize(n * 4);
+  for (size_t i = 0; i < n; ++i) {
+    const Sample* s = src + i * 4;
+    const std::uint32_t a = s[3] * scale;
+    out.pix[i * 4 + 0] = overWhite(s[2] * scale, a);
+    out.pix[i * 4 + 1] = overWhite(s[1] * scale, a);
+    out.pix[i * 4 + 2] = overWhite(s[0] * scale, a);
+    out.pix[i * 4 + 3] = 0;
+  }
+}
+
+Result<rgba> decodeLogo(std::string_view bytes) {
+  const bool png = startsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8));
+  const bool jpeg = startsWith(bytes, "\xFF\xD8\xFF");
+  if ((!png && !jpeg) || bytes.size() > INT_MAX) return fail(kMsgUndecodable);
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+  const int len = static_cast<int>(bytes.size());
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(data, len, &w, &h, &n) || w <= 0 || h <= 0) return fail(kMsgUndecodable);
+  if (std::int64_t{w} * h > kMaxLogoPixels) return fail(kMsgUndecodable);
+  if (jpeg && !jpegComplete(bytes)) return fail(kMsgUndecodable);
+
+  // Room for the largest buffer a sound file of this size needs (16-bit
+  // samples, the inflated rows, the compressed data gathered), no more.
+  StbAllocLimit limit(static_cast<size_t>(w) * h * 8 + 8 * (static_cast<size_t>(w) + h) + 2 * bytes.size() +
+                      (size_t{1} << 20));
+  rgba out;
+  int dw = 0, dh = 0;
+  if (png && stbi_is_16_bit_from_memory(data, len)) {
+    std::unique_ptr<stbi_us, StbFree> px(stbi_load_16_from_memory(data, len, &dw, &dh, &n, 4));
+    if (!px || dw != w || dh != h) return fail(kMsgUndecodable);
+    out.w = w;
+    out.h = h;
+    composite(px.get(), out, 1);
+  } else {
+    std::unique_ptr<stbi_uc, StbFree> px(stbi_load_from_memory(data, len, &dw, &dh, &n, 4));
+    if (!px || dw != w || dh != h) return fail(kMsgUndecodable);
+    out.w = w;
+    out.h = h;
+    composite(px.get(), out, 257);  // 8-bit samples widened to 16 bits
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string logoFileName(std::string_view path) {
+  size_t slash = path.find_last_of("/\\");
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::optional<BmpHeader> bmpHeader(std::string_view b) {
+  if (b.size() < 26 || !startsWith(b, "BM")) return std::nullopt;
+  BmpHeader h;
+  h.offset = le32(b, 10);
+  h.size = le32(b, 14);
+  if (h.size == 12) {
+    h.w = le16(b, 18);
+    h.h = le16(b, 20);
+    h.bpp = le16(b, 24);
+    return h;
+  }
+  if (h.size < 40 || b.size() < 34) return std::nullopt;
+  h.w = static_cast<std::int32_t>(le32(b, 18));
+  h.h = static_cast<std::int32_t>(le32(b, 22));
+  h.bpp = le16(b, 28);
+  h.compression = le32(b, 30);
+  return h;
+}
+
+std::optional<std::string> readAll(std::FILE* f, std::int64_t limit) {
+  std::string out;
+  char buf[1 << 16];
+  for (;;) {
+    size_t got = std::fread(buf, 1, sizeof buf, f);
+    if (got == 0) break;
+    if (static_cast<std::int64_t>(out.size() + got) > limit) return std::nullopt;
+    out.append(buf, got);
+  }
+  if (std::ferror(f)) return std::nullopt;
+  return out;
+}
+
+Result<rgba> loadLogo(const std::string& path) {
+  if (hasBmpExtension(path)) return loadBmpLogo(path);
+  File f = openLogoFile(path);
+  if (!f) return fail(fillMsg(kMsgCannotOpen, {logoFileName(path)}));
+  std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
+  f.reset();
+  if (!bytes) return fail(kMsgUndecodable);
+  return decodeLogo(*bytes);
+}
+
+}  // namespace qv

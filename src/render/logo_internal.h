@@ -1,0 +1,57 @@
+#pragma once
+// Pieces of loadLogo shared by the portable part and the platform parts.
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "render/types.h"
+
+namespace qv {
+
+// Images past this many pixels are refused before decoding.
+inline constexpr std::int64_t kMaxLogoPixels = std::int64_t{64} << 20;
+// Files past this size are not read whole.
+inline constexpr std::int64_t kMaxLogoFileBytes = std::int64_t{512} << 20;
+
+inline constexpr const char* kMsgBmpUnreadable = "không đọc được file logo %s";
+inline constexpr const char* kMsgBmpInvalid = "file logo không hợp lệ";
+inline constexpr const char* kMsgCannotOpen = "không mở được file logo %s";
+inline constexpr const char* kMsgUndecodable = "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)";
+
+// The file name without its folders (after the last slash or backslash).
+std::string logoFileName(std::string_view path);
+
+// The fields of a BMP file header that decide whether it can be loaded.
+struct BmpHeader {
+  std::uint32_t offset = 0;  // of the pixel data
+  std::uint32_t size = 0;    // of the info header: 12, 40 or more
+  std::int64_t w = 0;
+  std::int64_t h = 0;  // negative: rows from the top
+  int bpp = 0;
+  std::uint32_t compression = 0;  // 0 none, 3 bit fields, others packed
+};
+
+// Nothing when the bytes do not start with a BMP header.
+std::optional<BmpHeader> bmpHeader(std::string_view bytes);
+
+// Owns an open file.
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// Opens for binary reading a path given in UTF-8; nothing on failure.
+File openLogoFile(const std::string& path);
+
+// The whole file, or nothing when it cannot be read or passes `limit` bytes.
+std::optional<std::string> readAll(std::FILE* f, std::int64_t limit);
+
+// The platform's BMP path: the file as a top-down blue-green-red-0 raster,
+// or the BMP messages.
+Result<rgba> loadBmpLogo(const std::string& path);
+
+}  // namespace qv
