@@ -1,0 +1,47 @@
+#include "link/link.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "link/spool.h"
+
+namespace qv {
+
+const Bytes queueOff("\x1F\x1B\x16\x0F", 4);
+const Bytes queueOffTuvo("\x1F\x1B\x1F\x84\x01\x00\x00\x00\x01\x15\x11\x19\x00", 13);
+
+Steps queueOffSteps(const Config& c) {
+  return {step{c.Brand == 2 ? queueOffTuvo : queueOff, std::chrono::milliseconds(500)}};
+}
+
+std::string tcpAddress(const std::string& host, std::int64_t port) {
+  const std::string p = std::to_string(port);
+  return host.find(':') != std::string::npos ? "[" + host + "]:" + p : host + ":" + p;
+}
+
+std::string linkTarget(const Config& c) {
+  return c.ConnType == "tcp" ? tcpAddress(c.Host, c.Port) : "\"" + c.Printer + "\"";
+}
+
+Status send(const Config& c, const Bytes& data, const LinkOptions& o) {
+  if (c.ConnType == "tcp") return sendTCP(c.Host, c.Port, data, o);
+  if (!c.Printer.empty()) return o.spool ? o.spool(c.Printer, data) : rawPrint(c.Printer, data);
+  return fail("chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"");
+}
+
+Status runSteps(const Config& c, const Steps& steps, const LinkOptions& o) {
+  const auto count = static_cast<std::size_t>(std::ranges::count_if(steps, [](const step& s) { return !s.data.empty(); }));
+  std::size_t number = 0;
+  for (const step& s : steps) {
+    if (s.data.empty()) continue;
+    if (o.progress) o.progress(StepProgress{++number, count, s.data.size()});
+    if (auto sent = send(c, s.data, o); !sent) return sent;
+    if (o.sleep)
+      o.sleep(s.wait);
+    else
+      std::this_thread::sleep_for(s.wait);
+  }
+  return {};
+}
+
+}  // namespace qv
