@@ -4,6 +4,7 @@
 #include <bit>
 #include <cassert>
 #include <cstdlib>
+#include <cstring>
 
 namespace qv {
 namespace {
@@ -18,27 +19,7 @@ constexpr std::array<std::uint8_t, kMaxVersion + 1> kEccPerBlock = {
 constexpr std::array<std::uint8_t, kMaxVersion + 1> kBlocks = {
     0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
     17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49};
-
-// Powers of α and their logarithms. log(0) is a sentinel so large that any
-// sum with it lands in the zero tail of kExp: products need no branch.
-struct GfTables {
-  std::array<std::uint8_t, 1024> exp{};
-  std::array<std::uint16_t, 256> log{};
-};
-
-constexpr GfTables makeGf() {
-  GfTables t;
-  std::uint8_t x = 1;
-  for (int i = 0; i < 255; ++i) {
-    t.exp[i] = t.exp[i + 255] = x;
-    t.log[x] = static_cast<std::uint16_t>(i);
-    x = rsMul(x, 2);
-  }
-  t.log[0] = 511;
-  return t;
-}
-
-constexpr GfTables kGf = makeGf();
+constexpr int kMaxEcc = 32;  // at least every entry of kEccPerBlock
 
 using Row = QR::Row;
 constexpr int kRowBits = 64 * std::tuple_size_v<Row>;
@@ -57,95 +38,269 @@ constexpr bool maskHit(int m, int i, int j) {
   }
 }
 
-// Every mask repeats with period 12 in both directions, so one packed row per
-// residue serves all rows (and, transposed, all columns).
+// Every mask repeats every 12 rows, so one packed row per residue of the row
+// number serves the whole symbol.
 using MaskTable = std::array<std::array<Row, 12>, 8>;
 
-constexpr MaskTable makeMasks(bool transposed) {
+constexpr MaskTable makeMasks() {
   MaskTable t{};
   for (int m = 0; m < 8; ++m)
     for (int r = 0; r < 12; ++r)
       for (int k = 0; k < kRowBits; ++k)
-        if (transposed ? maskHit(m, k, r) : maskHit(m, r, k)) t[m][r][k >> 6] |= std::uint64_t{1} << (k & 63);
+        if (maskHit(m, r, k)) t[m][r][k >> 6] |= std::uint64_t{1} << (k & 63);
   return t;
 }
 
-constexpr MaskTable kMaskRows = makeMasks(false);
-constexpr MaskTable kMaskCols = makeMasks(true);
+constexpr MaskTable kMasks = makeMasks();
 
-// Bits lo..hi-1 set.
-Row range(int lo, int hi) {
+// Bits lo..hi-1 of a row.
+constexpr Row range(int lo, int hi) {
   Row r{};
   for (int w = 0; w < 3; ++w) {
-    int a = std::max(lo - 64 * w, 0), b = std::min(hi - 64 * w, 64);
+    const int a = std::max(lo - 64 * w, 0), b = std::min(hi - 64 * w, 64);
     if (a < b) r[w] = (b - a == 64 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (b - a)) - 1)) << a;
   }
   return r;
-}
-
-// Bit k of the result is bit k - 1 of x.
-inline Row up1(const Row& x) { return {x[0] << 1, x[1] << 1 | x[0] >> 63, x[2] << 1 | x[1] >> 63}; }
-
-// Bit k of the result is bit k + s of x (1 <= s <= 63).
-inline Row down(const Row& x, int s) {
-  return {x[0] >> s | x[1] << (64 - s), x[1] >> s | x[2] << (64 - s), x[2] >> s};
-}
-
-inline Row operator&(const Row& a, const Row& b) { return {a[0] & b[0], a[1] & b[1], a[2] & b[2]}; }
-// Positions where a and b agree.
-inline Row same(const Row& a, const Row& b) { return {~(a[0] ^ b[0]), ~(a[1] ^ b[1]), ~(a[2] ^ b[2])}; }
-inline Row andNot(const Row& a, const Row& b) { return {a[0] & ~b[0], a[1] & ~b[1], a[2] & ~b[2]}; }
-inline int count(const Row& a) { return std::popcount(a[0]) + std::popcount(a[1]) + std::popcount(a[2]); }
-
-// Runs of five or more equal modules: a run of length L scores L - 2. With
-// e marking modules equal to their predecessor, a run of L is L - 1 marks in
-// a row; w4 marks where four marks start, which happens L - 4 times per run.
-inline int runScore(const Row& x, const Row& from1) {
-  Row e = same(x, up1(x)) & from1;
-  Row w4 = e & down(e, 1) & down(e, 2) & down(e, 3);
-  return count(w4) + 2 * count(andNot(w4, up1(w4)));
 }
 
 inline bool bit(const Row& r, int k) { return (r[k >> 6] >> (k & 63)) & 1; }
 inline void put(Row& r, int k) { r[k >> 6] |= std::uint64_t{1} << (k & 63); }
 inline void clear(Row& r, int k) { r[k >> 6] &= ~(std::uint64_t{1} << (k & 63)); }
 
+// Rows of the penalty score cut to the W words a symbol uses (one word up to
+// version 11, two up to version 27), so small symbols cost less.
+template <int W>
+struct Bits {
+  std::uint64_t w[W];
+};
+
+template <int W>
+[[gnu::always_inline]] inline Bits<W> load(const Row& r) {
+  Bits<W> b;
+  for (int k = 0; k < W; ++k) b.w[k] = r[k];
+  return b;
+}
+template <int W>
+[[gnu::always_inline]] inline Bits<W> operator&(const Bits<W>& a, const Bits<W>& b) {
+  Bits<W> r;
+  for (int k = 0; k < W; ++k) r.w[k] = a.w[k] & b.w[k];
+  return r;
+}
+// Positions where a and b agree.
+template <int W>
+[[gnu::always_inline]] inline Bits<W> same(const Bits<W>& a, const Bits<W>& b) {
+  Bits<W> r;
+  for (int k = 0; k < W; ++k) r.w[k] = ~(a.w[k] ^ b.w[k]);
+  return r;
+}
+template <int W>
+[[gnu::always_inline]] inline Bits<W> andNot(const Bits<W>& a, const Bits<W>& b) {
+  Bits<W> r;
+  for (int k = 0; k < W; ++k) r.w[k] = a.w[k] & ~b.w[k];
+  return r;
+}
+// Bit k of the result is bit k - 1 of x.
+template <int W>
+[[gnu::always_inline]] inline Bits<W> up1(const Bits<W>& x) {
+  Bits<W> r;
+  for (int k = 0; k < W; ++k) r.w[k] = x.w[k] << 1 | (k > 0 ? x.w[k - 1] >> 63 : 0);
+  return r;
+}
+// Bit k of the result is bit k + S of x.
+template <int S, int W>
+[[gnu::always_inline]] inline Bits<W> down(const Bits<W>& x) {
+  static_assert(S > 0 && S < 64);
+  Bits<W> r;
+  for (int k = 0; k < W; ++k) r.w[k] = x.w[k] >> S | (k + 1 < W ? x.w[k + 1] << (64 - S) : 0);
+  return r;
+}
+
+// Bits set, with the processor's population count when Hw, else by adding
+// neighbouring fields (the portable code would call a library routine).
+template <bool Hw, int W>
+[[gnu::always_inline]] inline int count(const Bits<W>& a) {
+  int n = 0;
+  for (int k = 0; k < W; ++k) {
+    if constexpr (Hw) {
+      n += std::popcount(a.w[k]);
+    } else {
+      std::uint64_t x = a.w[k];
+      x -= (x >> 1) & 0x5555555555555555u;
+      x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+      x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+      n += static_cast<int>((x * 0x0101010101010101u) >> 56);
+    }
+  }
+  return n;
+}
+
+// The score of the symbol's rows. A run of L >= 5 equal modules scores L - 2:
+// with e marking modules equal to their predecessor, the run is L - 1 marks
+// in a row, and w4 (four marks starting here) holds L - 4 times, once at the
+// run's start. Columns are the same over e between consecutive rows, and a
+// one-coloured 2 × 2 square is two vertical agreements next to each other
+// whose top pair also agrees horizontally.
+template <bool Hw, int W>
+[[gnu::always_inline]] inline int scoreRows(const Row* rows, int size) {
+  const Bits<W> valid = load<W>(range(0, size));
+  const Bits<W> from1 = load<W>(range(1, size));
+  std::array<Bits<W>, 177 + 4> vert{};  // vert[y]: row y agrees with row y - 1
+  int score = 0, dark = 0;
+  Bits<W> x = load<W>(rows[0]);
+  for (int y = 0; y < size; ++y) {
+    const Bits<W> e = same(x, up1(x)) & from1;
+    const Bits<W> w4 = e & down<1>(e) & down<2>(e) & down<3>(e);
+    score += count<Hw>(w4) + 2 * count<Hw>(andNot(w4, up1(w4)));
+    dark += count<Hw>(x);
+    if (y + 1 < size) {
+      const Bits<W> below = load<W>(rows[y + 1]);
+      const Bits<W> v = same(below, x) & valid;
+      vert[y + 1] = v;
+      score += 3 * count<Hw>(v & down<1>(v & e));
+      x = below;
+    }
+  }
+  Bits<W> before{};
+  for (int y = 1; y + 3 < size; ++y) {
+    const Bits<W> w4 = vert[y] & vert[y + 1] & vert[y + 2] & vert[y + 3];
+    score += count<Hw>(w4) + 2 * count<Hw>(andNot(w4, before));
+    before = w4;
+  }
+  const long total = static_cast<long>(size) * size;
+  const long k = (std::labs(20L * dark - 10L * total) + total - 1) / total - 1;
+  if (k > 0) score += static_cast<int>(10 * k);
+  return score;
+}
+
+template <bool Hw>
+[[gnu::always_inline]] inline int scoreAny(const Row* rows, int size) {
+  if (size <= 64) return scoreRows<Hw, 1>(rows, size);
+  if (size <= 128) return scoreRows<Hw, 2>(rows, size);
+  return scoreRows<Hw, 3>(rows, size);
+}
+
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// The baseline x86-64 has no population-count instruction; older processors
+// that still run Windows 10 lack it, so it is used only when present.
+[[gnu::target("popcnt")]] int scoreWithPopcnt(const Row* rows, int size) { return scoreAny<true>(rows, size); }
+int scoreWithoutPopcnt(const Row* rows, int size) { return scoreAny<false>(rows, size); }
+int score(const Row* rows, int size) {
+  static const bool hw = __builtin_cpu_supports("popcnt");
+  return hw ? scoreWithPopcnt(rows, size) : scoreWithoutPopcnt(rows, size);
+}
+#else
+int score(const Row* rows, int size) { return scoreAny<true>(rows, size); }
+#endif
+
+// Coefficients, highest power first, of (x - α^0)(x - α^1)…(x - α^(degree-1)):
+// degree + 1 of them into g, the leading 1 included.
+constexpr void generator(int degree, std::uint8_t* g) {
+  g[0] = 1;
+  std::uint8_t root = 1;
+  for (int n = 1; n <= degree; ++n) {
+    g[n] = 0;
+    for (int k = n; k > 0; --k) g[k] ^= rsMul(g[k - 1], root);
+    root = rsMul(root, 2);
+  }
+}
+
+// The divisors of the degrees that level M uses, without the leading 1.
+using Divisor = std::array<std::uint8_t, kMaxEcc>;
+constexpr std::array<Divisor, kMaxEcc + 1> makeDivisors() {
+  std::array<Divisor, kMaxEcc + 1> t{};
+  for (int d = 1; d <= kMaxEcc; ++d) {
+    std::uint8_t g[kMaxEcc + 1] = {};
+    generator(d, g);
+    for (int k = 0; k < d; ++k) t[d][k] = g[k + 1];
+  }
+  return t;
+}
+constexpr auto kDivisors = makeDivisors();
+
 int countBits(int version) { return version <= 9 ? 8 : 16; }
 
-// Error-correction bytes of one block into out (the divisor's length), with
-// the divisor given by its logarithms.
-void remainderInto(std::string_view data, const std::uint16_t* logDiv, int degree, std::uint8_t* out) {
-  std::fill(out, out + degree, 0);
-  for (unsigned char b : data) {
-    unsigned lf = kGf.log[b ^ out[0]];
-    for (int k = 0; k + 1 < degree; ++k) out[k] = out[k + 1] ^ kGf.exp[lf + logDiv[k]];
-    out[degree - 1] = kGf.exp[lf + logDiv[degree - 1]];
+// Error-correction coder for one divisor: the products of the divisor with
+// every byte value, each a 32-byte row held as four little-endian words
+// (byte k of the row in bits 8·(k mod 8) of word k div 8). Products are
+// linear in the byte, so the eight powers of two are multiplied and the rest
+// combined by XOR.
+struct EccCoder {
+  int degree = 0;
+  std::array<std::array<std::uint64_t, 4>, 256> rows{};
+};
+
+void initCoder(EccCoder& c, std::string_view divisor) {
+  assert(divisor.size() <= kMaxEcc);
+  c.degree = static_cast<int>(divisor.size());
+  for (int b = 0; b < 8; ++b) {
+    auto& row = c.rows[1u << b];
+    for (int k = 0; k < c.degree; ++k)
+      row[k >> 3] |= std::uint64_t{rsMul(static_cast<std::uint8_t>(divisor[k]), static_cast<std::uint8_t>(1u << b))}
+                     << (8 * (k & 7));
   }
+  for (unsigned f = 3; f < 256; ++f) {
+    const unsigned low = f & (~f + 1);
+    if (low == f) continue;
+    for (int w = 0; w < 4; ++w) c.rows[f][w] = c.rows[f ^ low][w] ^ c.rows[low][w];
+  }
+}
+
+// The remainder as a shift register: each data byte, added to the byte
+// leaving the register, picks the product row to add to the shifted rest.
+void eccOf(const EccCoder& c, std::string_view data, std::uint8_t* out) {
+  std::uint64_t r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+  for (unsigned char b : data) {
+    const auto& row = c.rows[(r0 & 0xFF) ^ b];
+    r0 = (r0 >> 8 | r1 << 56) ^ row[0];
+    r1 = (r1 >> 8 | r2 << 56) ^ row[1];
+    r2 = (r2 >> 8 | r3 << 56) ^ row[2];
+    r3 = (r3 >> 8) ^ row[3];
+  }
+  const std::uint64_t r[4] = {r0, r1, r2, r3};
+  for (int k = 0; k < c.degree; ++k) out[k] = static_cast<std::uint8_t>(r[k >> 3] >> (8 * (k & 7)));
+}
+
+// Eight modules of a packed row as eight bytes 0 or 1 (little-endian order).
+constexpr std::array<std::uint64_t, 256> makeSpread() {
+  std::array<std::uint64_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b)
+    for (int k = 0; k < 8; ++k)
+      if ((b >> k) & 1) t[b] |= std::uint64_t{1} << (8 * k);
+  return t;
+}
+constexpr std::array<std::uint64_t, 256> kSpread = makeSpread();
+
+void unpack(const Row& r, int size, std::uint8_t* out) {
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 8 <= size; x += 8) {
+      const std::uint64_t v = kSpread[(r[x >> 6] >> (x & 63)) & 0xFF];
+      std::memcpy(out + x, &v, 8);
+    }
+  }
+  for (; x < size; ++x) out[x] = bit(r, x);
 }
 
 }  // namespace
 
 Bytes rsDivisor(int degree) {
   assert(degree >= 1 && degree <= 255);
-  // Full coefficients, highest power first, of (x - α^0)(x - α^1)…
-  std::vector<std::uint8_t> g{1};
-  std::uint8_t root = 1;
-  for (int i = 0; i < degree; ++i) {
-    g.push_back(0);
-    for (size_t k = g.size() - 1; k > 0; --k) g[k] ^= rsMul(g[k - 1], root);
-    root = rsMul(root, 2);
-  }
-  return Bytes(g.begin() + 1, g.end());
+  std::array<std::uint8_t, 256> g{};
+  generator(degree, g.data());
+  return Bytes(g.begin() + 1, g.begin() + 1 + degree);
 }
 
 Bytes rsRemainder(std::string_view data, std::string_view divisor) {
-  const int degree = static_cast<int>(divisor.size());
-  if (degree == 0) return {};
-  std::vector<std::uint16_t> logDiv(degree);
-  for (int k = 0; k < degree; ++k) logDiv[k] = kGf.log[static_cast<unsigned char>(divisor[k])];
-  Bytes out(degree, '\0');
-  remainderInto(data, logDiv.data(), degree, reinterpret_cast<std::uint8_t*>(out.data()));
-  return out;
+  Bytes r(divisor.size(), '\0');
+  if (r.empty()) return r;
+  for (unsigned char b : data) {
+    const auto factor = static_cast<std::uint8_t>(b ^ static_cast<unsigned char>(r[0]));
+    r.erase(r.begin());
+    r.push_back('\0');
+    for (size_t k = 0; k < r.size(); ++k)
+      r[k] = static_cast<char>(r[k] ^ rsMul(static_cast<std::uint8_t>(divisor[k]), factor));
+  }
+  return r;
 }
 
 std::vector<int> alignPositions(int version) {
@@ -177,15 +332,11 @@ int numDataCodewords(int version) {
 
 void QR::set(int x, int y, bool dark) {
   assert(x >= 0 && x < Size && y >= 0 && y < Size);
-  if (dark) {
+  if (dark)
     put(darkRows[y], x);
-    put(darkCols[x], y);
-  } else {
+  else
     clear(darkRows[y], x);
-    clear(darkCols[x], y);
-  }
   put(funcRows[y], x);
-  put(funcCols[x], y);
 }
 
 void QR::finder(int cx, int cy) {
@@ -204,7 +355,8 @@ void QR::drawFunctionPatterns(int version) {
   Size = 4 * version + 17;
   modules.clear();
   isFunc.clear();
-  for (auto* plane : {&darkRows, &funcRows, &darkCols, &funcCols}) plane->assign(Size, Row{});
+  darkRows.assign(Size, Row{});
+  funcRows.assign(Size, Row{});
 
   for (int k = 0; k < Size; ++k) {
     set(6, k, k % 2 == 0);
@@ -260,21 +412,43 @@ void QR::drawFormat(int mask) {
 
 void QR::drawCodewords(std::span<const std::uint8_t> codewords) {
   assert(static_cast<int>(codewords.size()) == numRawDataModules((Size - 17) / 4) / 8);
-  const size_t total = codewords.size() * 8;
-  size_t i = 0;
+  // The stream, most significant bit first, through a 64-bit window; past the
+  // last codeword it reads zeros, which leaves the remainder modules light.
+  std::uint64_t window = 0;
+  int held = 0;
+  size_t next = 0;
+  auto refill = [&] {
+    for (; held <= 56; held += 8, ++next)
+      window |= std::uint64_t{next < codewords.size() ? codewords[next] : std::uint8_t{0}} << (56 - held);
+  };
+  auto take = [&](int n) {
+    const std::uint64_t v = window >> (64 - n);
+    window <<= n;
+    held -= n;
+    return v;
+  };
   for (int right = Size - 1; right >= 1; right -= 2) {
     if (right == 6) right = 5;
+    const int left = right - 1;
+    const int w = left >> 6, at = left & 63;
     const bool upward = ((right + 1) & 2) == 0;
     for (int v = 0; v < Size; ++v) {
       const int y = upward ? Size - 1 - v : v;
-      const Row& func = funcRows[y];
-      for (int x = right; x >= right - 1; --x) {
-        if (bit(func, x)) continue;
-        if (i < total && ((codewords[i >> 3] >> (7 - (i & 7))) & 1)) {
-          put(darkRows[y], x);
-          put(darkCols[x], y);
+      if (held < 2) refill();
+      if (at != 63) {
+        // Both modules in one word: the right one is the higher bit, and it
+        // takes the earlier stream bit.
+        std::uint64_t bits = 0;
+        switch ((funcRows[y][w] >> at) & 3) {
+          case 0: bits = take(2); break;
+          case 1: bits = take(1) << 1; break;
+          case 2: bits = take(1); break;
+          default: break;
         }
-        ++i;
+        darkRows[y][w] |= bits << at;
+      } else {
+        for (int x : {right, left})
+          if (!bit(funcRows[y], x)) darkRows[y][x >> 6] |= take(1) << (x & 63);
       }
     }
   }
@@ -282,50 +456,22 @@ void QR::drawCodewords(std::span<const std::uint8_t> codewords) {
 
 void QR::applyMask(int mask) {
   assert(mask >= 0 && mask < 8);
+  const auto& pattern = kMasks[mask];
   const Row valid = range(0, Size);
-  const auto& rows = kMaskRows[mask];
-  const auto& cols = kMaskCols[mask];
-  for (int k = 0, r = 0; k < Size; ++k, r = r == 11 ? 0 : r + 1) {
-    const Row hr = andNot(rows[r], funcRows[k]) & valid;
-    const Row hc = andNot(cols[r], funcCols[k]) & valid;
-    for (int w = 0; w < 3; ++w) {
-      darkRows[k][w] ^= hr[w];
-      darkCols[k][w] ^= hc[w];
-    }
-  }
+  const int words = (Size + 63) / 64;
+  for (int y = 0, r = 0; y < Size; ++y, r = r == 11 ? 0 : r + 1)
+    for (int w = 0; w < words; ++w) darkRows[y][w] ^= pattern[r][w] & ~funcRows[y][w] & valid[w];
 }
 
-int QR::penalty() const {
-  const Row from1 = range(1, Size);
-  const Row blockStarts = range(0, Size - 1);
-  int score = 0;
-  int dark = 0;
-  for (int k = 0; k < Size; ++k) {
-    score += runScore(darkRows[k], from1) + runScore(darkCols[k], from1);
-    dark += count(darkRows[k]);
-  }
-  for (int y = 0; y + 1 < Size; ++y) {
-    const Row& a = darkRows[y];
-    const Row v = same(a, darkRows[y + 1]);
-    score += 3 * count(v & down(v, 1) & same(a, down(a, 1)) & blockStarts);
-  }
-  const long total = static_cast<long>(Size) * Size;
-  const long k = (std::labs(20L * dark - 10L * total) + total - 1) / total - 1;
-  if (k > 0) score += static_cast<int>(10 * k);
-  return score;
-}
+int QR::penalty() const { return score(darkRows.data(), Size); }
 
 void QR::finish() {
   const size_t n = static_cast<size_t>(Size) * Size;
-  modules.assign(n, 0);
-  isFunc.assign(n, 0);
+  modules.resize(n);
+  isFunc.resize(n);
   for (int y = 0; y < Size; ++y) {
-    std::uint8_t* m = &modules[static_cast<size_t>(y) * Size];
-    std::uint8_t* f = &isFunc[static_cast<size_t>(y) * Size];
-    for (int x = 0; x < Size; ++x) {
-      m[x] = bit(darkRows[y], x);
-      f[x] = bit(funcRows[y], x);
-    }
+    unpack(darkRows[y], Size, &modules[static_cast<size_t>(y) * Size]);
+    unpack(funcRows[y], Size, &isFunc[static_cast<size_t>(y) * Size]);
   }
 }
 
@@ -374,12 +520,11 @@ Result<QR> EncodeQR(std::string_view data) {
   const int totalCw = numRawDataModules(version) / 8;
   const int longBlocks = totalCw % blocks;
   const int shortData = totalCw / blocks - ecc;
-  const Bytes divisor = rsDivisor(ecc);
-  std::array<std::uint16_t, 32> logDiv{};
-  for (int k = 0; k < ecc; ++k) logDiv[k] = kGf.log[static_cast<unsigned char>(divisor[k])];
+  EccCoder coder;
+  initCoder(coder, std::string_view(reinterpret_cast<const char*>(kDivisors[ecc].data()), ecc));
 
   std::vector<std::uint8_t> cw(totalCw);
-  std::array<std::uint8_t, 32> rem{};
+  std::array<std::uint8_t, kMaxEcc> rem{};
   for (int b = 0, start = 0; b < blocks; ++b) {
     const bool isLong = b >= blocks - longBlocks;
     const int len = shortData + (isLong ? 1 : 0);
@@ -390,7 +535,7 @@ Result<QR> EncodeQR(std::string_view data) {
       const int pos = i < shortData ? i * blocks + b : shortData * blocks + (b - (blocks - longBlocks));
       cw[pos] = static_cast<std::uint8_t>(block[i]);
     }
-    remainderInto(block, logDiv.data(), ecc, rem.data());
+    eccOf(coder, block, rem.data());
     for (int i = 0; i < ecc; ++i) cw[dataLen + i * blocks + b] = rem[i];
     start += len;
   }

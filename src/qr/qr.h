@@ -57,11 +57,10 @@ struct QR {
   void finish();
 
   // Packed form used while the symbol is built: one row of 3 × 64 bits per
-  // module row (bit x of a row is column x), the same for the transposed
-  // symbol so that column scores run as row scores. Bits at or past Size stay
-  // zero.
+  // module row, bit x of a row being column x, so a mask or a score takes a
+  // few word operations per row. Bits at or past Size stay zero.
   using Row = std::array<std::uint64_t, 3>;
-  std::vector<Row> darkRows, funcRows, darkCols, funcCols;
+  std::vector<Row> darkRows, funcRows;
 };
 
 // Encodes the bytes as they are. Fails with "nội dung mã QR quá dài" past

@@ -11,10 +11,7 @@
 namespace qv {
 namespace {
 
-// Level-M byte-mode capacities of versions 1..40 (ISO/IEC 18004, table 7).
-constexpr int kCapacity[41] = {0,    14,   26,   42,   62,   84,   106,  122,  152,  180,  213,  251,  287, 331,
-                               362,  412,  450,  504,  560,  624,  666,  711,  779,  857,  911,  997,  1059, 1125,
-                               1190, 1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
+using ref::kCapacity;
 
 std::string randomBytes(size_t n, unsigned seed) {
   std::mt19937 gen(seed);
@@ -327,8 +324,7 @@ TEST(QRSteps, PenaltyOfSmallPictures) {
   // and is all light (k = 9).
   QR q;
   q.drawFunctionPatterns(1);
-  for (auto* plane : {&q.darkRows, &q.darkCols})
-    for (auto& row : *plane) row = {};
+  for (auto& row : q.darkRows) row = {};
   EXPECT_EQ(q.penalty(), 2 * 21 * 19 + 3 * 400 + 90);
   // One dark module in the middle breaks one row run and one column run into
   // 10 + 10 (8 + 8 each) and four blocks.
