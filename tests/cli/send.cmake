@@ -1,0 +1,16 @@
+# quorvan-cli send against a printer stand-in on loopback (native only; the
+# link itself is tested under Wine by tests/link). Each case is one entry of
+# the table in send/run_send.py.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(Python3 COMPONENTS Interpreter REQUIRED)
+  set(cli_send_cases
+    queue_off_default queue_off_tuvo upload_records_the_date test_ticket kind_test
+    upload_fails_midway refused spool_without_printer print_queue_is_windows_only
+    model_not_chosen build_error two_jobs bad_now no_config unreadable_config)
+  foreach(case ${cli_send_cases})
+    add_test(NAME cli_send_${case}
+      COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/send/run_send.py
+              $<TARGET_FILE:quorvan-cli> ${CMAKE_CURRENT_BINARY_DIR}/send/${case} ${case})
+    set_tests_properties(cli_send_${case} PROPERTIES LABELS cli TIMEOUT 60)
+  endforeach()
+endif()

@@ -1,0 +1,217 @@
+#!/usr/bin/env python3
+"""One case of `quorvan-cli send` against a printer stand-in on loopback.
+
+usage: run_send.py CLI WORKDIR CASE
+
+The stand-in accepts connections one after another and records the bytes of
+each; the case table below says what the settings file holds, which options
+are given, and what must come out: exit status, standard output, standard
+error, the blocks that arrived (one per connection) and the settings file
+afterwards.
+"""
+import datetime
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import threading
+
+NOW = "2025-03-05T09:07"
+PELO_TEXT = {"mode": 1, "modelSet": True}
+DONE_UPLOAD = re.compile(
+    r"^ĐÃ NẠP XONG ✓  \([0-2]\d:[0-5]\d [0-3]\d/[01]\d/\d{4}\)  Bấm nút FEED trên máy in để lấy số\.\n$")
+CONN_ERR = "Lỗi: không kết nối được 127.0.0.1:{port} – kiểm tra IP / cáp mạng\n"
+
+
+class Sink:
+    """Loopback listener; with close_after set, it stops listening after that
+    many connections, so later ones are refused."""
+
+    def __init__(self, close_after=None):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(8)
+        self.port = self.listener.getsockname()[1]
+        self.close_after = close_after
+        self.blocks = []
+        self.thread = threading.Thread(target=self.loop, daemon=True)
+        self.thread.start()
+
+    def loop(self):
+        while self.close_after is None or len(self.blocks) < self.close_after:
+            try:
+                conn, _ = self.listener.accept()
+            except OSError:
+                return
+            data = b""
+            with conn:
+                while chunk := conn.recv(65536):
+                    data += chunk
+            self.blocks.append(data.hex())
+        self.listener.close()
+
+    def stop(self):
+        try:
+            self.listener.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        self.listener.close()
+        self.thread.join(5)
+        return self.blocks
+
+
+def tcp(settings, port):
+    return dict(settings, connType="tcp", host="127.0.0.1", port=port)
+
+
+def unused_port():
+    s = socket.socket()
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def expected_blocks(cli, cfg, job_flags):
+    """The non-empty blocks of the job, from the steps command."""
+    out = subprocess.run([cli, "steps", "--config", cfg, "--now", NOW] + job_flags,
+                         capture_output=True, check=True, text=True).stdout
+    return [line.split(" ", 1)[1] for line in out.splitlines() if line.split(" ", 1)[1]]
+
+
+# name: settings (a function of the port), extra arguments, sink options,
+# then what is expected. "blocks" may be a list of hex texts or "steps" (the
+# job's own blocks); "stderr" a list of lines ({port} and {n} filled in) or a
+# regex; "last_upload" the lastUpload value afterwards ("today" or None).
+CASES = {
+    "queue_off_default": dict(
+        settings=lambda p: tcp({"brand": 1, "modelSet": True}, p), args=[],
+        rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
+        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"],
+        blocks=["1f1b160f"]),
+    # Switching the mode off needs no chosen model, as in the window.
+    "queue_off_tuvo": dict(
+        settings=lambda p: tcp({"brand": 2, "modelSet": False}, p), args=["--queue-off"],
+        rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
+        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 13 byte → 127.0.0.1:{port}"],
+        blocks=["1f1b1f84010000000115111900"]),
+    "upload_records_the_date": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        blocks="steps", last_upload="today"),
+    "test_ticket": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--test", "--now", NOW],
+        rc=0, stdout="Đã gửi lệnh in thử – kiểm tra phiếu in ra.\n", stderr_first="Đang in thử…",
+        blocks="steps", last_upload=None),
+    "kind_test": dict(
+        settings=lambda p: tcp(dict(PELO_TEXT, brand=1), p), args=["--kind-test", "--now", NOW],
+        rc=0, stdout="Đã gửi lệnh in thử – kiểm tra phiếu in ra.\n", stderr_first="Đang in thử…",
+        blocks="steps"),
+    # The printer goes away after the first block: the rest is not sent and
+    # the upload is not recorded.
+    "upload_fails_midway": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW], sink=dict(close_after=1),
+        rc=1, stdout="", stderr_last=CONN_ERR, blocks="first step", last_upload=None),
+    "refused": dict(
+        settings=lambda p: tcp({"brand": 1}, unused_port()), args=[], rc=1, stdout="",
+        stderr_last="Lỗi: không kết nối được 127.0.0.1:{cfg_port} – kiểm tra IP / cáp mạng\n", blocks=[]),
+    "spool_without_printer": dict(
+        settings=lambda p: {"connType": "usb", "printer": "", "brand": 1}, args=[], rc=1, stdout="",
+        stderr_last="Lỗi: chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"\n", blocks=[]),
+    "print_queue_is_windows_only": dict(
+        settings=lambda p: {"connType": "usb", "printer": "XP-80C", "brand": 1}, args=[], rc=1, stdout="",
+        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → \"XP-80C\"",
+                "Lỗi: in qua hàng đợi máy in (USB) chỉ có trên Windows – hãy chọn kết nối mạng LAN (IP)"],
+        blocks=[]),
+    "model_not_chosen": dict(
+        settings=lambda p: tcp({"mode": 1, "modelSet": False}, p), args=["--upload", "--now", NOW], rc=1,
+        stdout="", stderr_last="Lỗi: chưa chọn model máy in\n", blocks=[], last_upload=None),
+    "build_error": dict(
+        settings=lambda p: tcp({"mode": 1, "modelSet": True, "brand": 1, "queueIP": "255.255.255.255"}, p),
+        args=["--upload", "--now", NOW], rc=1, stdout="", stderr_last=re.compile(r"^Lỗi: .+\n$"), blocks=[]),
+    # Usage errors: status 2, nothing sent.
+    "two_jobs": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--upload", "--test"], rc=2, stdout="",
+        stderr_last=re.compile("at most one"), blocks=[]),
+    "bad_now": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", "05/03/2025"], rc=2, stdout="",
+        stderr_last=re.compile("--now"), blocks=[]),
+    "no_config": dict(
+        settings=None, args=[], rc=2, stdout="", stderr_last=re.compile("--config FILE is required"), blocks=[]),
+    "unreadable_config": dict(
+        settings=None, args=["--config", "no-such-file.json"], rc=2, stdout="",
+        stderr_last=re.compile("cannot read settings file no-such-file.json"), blocks=[]),
+}
+
+
+def check(what, got, want, **fill):
+    if isinstance(want, re.Pattern):
+        ok = want.search(got) is not None
+    else:
+        want = want.format(**fill)
+        ok = got == want
+    if not ok:
+        raise AssertionError(f"{what}:\n  got  {got!r}\n  want {want!r}")
+
+
+def main():
+    cli, work, name = sys.argv[1:4]
+    case = CASES[name]
+    os.makedirs(work, exist_ok=True)
+    os.chdir(work)
+    sink = Sink(**case.get("sink", {}))
+    cfg = os.path.join(work, "fendral.json")
+    if os.path.exists(cfg):
+        os.remove(cfg)
+    args = [cli, "send"] + case["args"]
+    settings = None
+    if case["settings"]:
+        settings = case["settings"](sink.port)
+        with open(cfg, "w", encoding="utf-8") as f:
+            json.dump(settings, f, ensure_ascii=False)
+        args[2:2] = ["--config", cfg]
+    run = subprocess.run(args, capture_output=True, timeout=60)
+    blocks = sink.stop()
+    out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
+    fill = dict(port=sink.port, cfg_port=(settings or {}).get("port"))
+    try:
+        check("exit status", str(run.returncode), str(case["rc"]))
+        check("standard output", out, case["stdout"])
+        lines = err.splitlines(keepends=True)
+        if "stderr" in case:
+            check("standard error", err, "".join(l + "\n" for l in case["stderr"]), **fill)
+        if "stderr_first" in case:
+            check("first line of standard error", lines[0] if lines else "", case["stderr_first"] + "\n")
+        if "stderr_last" in case:
+            check("last line of standard error", lines[-1] if lines else "", case["stderr_last"], **fill)
+        want = case["blocks"]
+        if want in ("steps", "first step"):
+            want = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+            if case["blocks"] == "first step":
+                want = want[:1]
+            else:
+                # One progress line per block, each naming the block's size.
+                progress = [l for l in lines if l.startswith("bước ")]
+                check("progress lines", "".join(progress), "".join(
+                    f"bước {i + 1}/{len(want)}: {len(b) // 2} byte → 127.0.0.1:{sink.port}\n"
+                    for i, b in enumerate(want)))
+        check("blocks received", "\n".join(blocks), "\n".join(want))
+        if "last_upload" in case:
+            with open(cfg, encoding="utf-8") as f:
+                saved = json.load(f)
+            today = datetime.date.today().isoformat()
+            want_date = today if case["last_upload"] == "today" else (settings.get("lastUpload") or "")
+            check("lastUpload in the settings file", saved.get("lastUpload", ""), want_date)
+            check("port in the settings file", str(saved.get("port")), str(settings["port"]))
+    except AssertionError as e:
+        print(f"case {name} failed: {e}\n--- status {run.returncode}\n--- stdout\n{out}--- stderr\n{err}"
+              f"--- blocks\n{blocks}", file=sys.stderr)
+        return 1
+    print(f"case {name} passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
