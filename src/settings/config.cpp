@@ -25,7 +25,7 @@ struct Field {
 };
 
 constexpr Field<Line> kLineFields[] = {
-    {"text", &Line::Text}, {"font", &Line::Font},     {"pt", &Line::Pt},   {"bold", &Line::Bold},
+    {"text", &Line::Text},     {"font", &Line::Font},   {"pt", &Line::Pt},   {"bold", &Line::Bold},
     {"italic", &Line::Italic}, {"align", &Line::Align}, {"top", &Line::Top},
 };
 

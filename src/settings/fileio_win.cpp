@@ -1,7 +1,7 @@
-#include <windows.h>
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <system_error>

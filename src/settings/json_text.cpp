@@ -219,6 +219,21 @@ std::optional<JsonDoc> parseJson(std::string_view text) {
   return std::move(b.root);
 }
 
+namespace {
+
+// The two-character escape of c, if JSON has one.
+const char* shortEscape(unsigned char c) {
+  static constexpr std::pair<char, const char*> kShort[] = {
+      {'"', "\\\""}, {'\\', "\\\\"}, {'\b', "\\b"}, {'\f', "\\f"}, {'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"},
+  };
+  for (auto [ch, esc] : kShort) {
+    if (static_cast<unsigned char>(ch) == c) return esc;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void appendJsonString(std::string& out, std::string_view s) {
   static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
@@ -229,22 +244,14 @@ void appendJsonString(std::string& out, std::string_view s) {
       continue;
     }
     ++i;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == '<' || c == '>' || c == '&') {
-          out += "\\u00";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
-        } else {
-          out += static_cast<char>(c);
-        }
+    if (const char* e = shortEscape(c)) {
+      out += e;
+    } else if (c < 0x20 || c == '<' || c == '>' || c == '&') {
+      out += "\\u00";
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
     }
   }
   out += '"';

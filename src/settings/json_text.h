@@ -1,11 +1,10 @@
 #pragma once
 // Reading the settings file's JSON into a document that the loading rules
 // walk. Internal to the settings library; exposed for its tests.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace qv {
 

@@ -209,9 +209,7 @@ TEST_F(Files, FailedWriteLeavesTheOldFile) {
   EXPECT_EQ(readBytes(path), old);
 }
 
-TEST_F(Files, SaveIntoAMissingPlaceFails) {
-  EXPECT_FALSE(saveConfigTo(changed(), unwritable() + "/fendral.json"));
-}
+TEST_F(Files, SaveIntoAMissingPlaceFails) { EXPECT_FALSE(saveConfigTo(changed(), unwritable() + "/fendral.json")); }
 
 TEST_F(Files, PartialWriteIsRemoved) {
   const std::string path = at("fendral.json");

@@ -105,9 +105,17 @@ TEST(Numbers, ShortestFormThatReadsBack) {
     double v;
     const char* text;
   } const cases[] = {
-      {16, "16"},         {10.5, "10.5"},       {0.1, "0.1"},         {6, "6"},
-      {200, "200"},       {-0.0, "-0"},         {1e21, "1e+21"},      {123456789.125, "123456789.125"},
-      {1.0 / 3, "0.3333333333333333"},          {5e-324, "5e-324"},   {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {16, "16"},
+      {10.5, "10.5"},
+      {0.1, "0.1"},
+      {6, "6"},
+      {200, "200"},
+      {-0.0, "-0"},
+      {1e21, "1e+21"},
+      {123456789.125, "123456789.125"},
+      {1.0 / 3, "0.3333333333333333"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
   };
   for (auto c : cases) {
     std::string out;
@@ -130,8 +138,25 @@ TEST(Numbers, NonFiniteIsWrittenAsNullAndLoadsAsTheRowSize) {
 
 TEST(Strings, AnyBytesGiveValidJsonThatReadsBackAsUtf8) {
   std::mt19937 rng(12345);
-  const std::string pieces[] = {"\"", "\\", "<", ">", "&", "\n", "\x01", "\x7f", "ố", "😀", "\xff", "\xc3",
-                                "\xed\xa0\x80", "\xe1\xbb", "\xf4\x90\x80\x80", "a", "/", "\\u0041", ""};
+  const std::string pieces[] = {"\"",
+                                "\\",
+                                "<",
+                                ">",
+                                "&",
+                                "\n",
+                                "\x01",
+                                "\x7f",
+                                "ố",
+                                "😀",
+                                "\xff",
+                                "\xc3",
+                                "\xed\xa0\x80",
+                                "\xe1\xbb",
+                                "\xf4\x90\x80\x80",
+                                "a",
+                                "/",
+                                "\\u0041",
+                                ""};
   for (int round = 0; round < 300; ++round) {
     std::string s;
     int n = static_cast<int>(rng() % 12);

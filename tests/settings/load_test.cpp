@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <string>
 
 #include "settings/config.h"
@@ -21,8 +22,7 @@ struct LoadCase {
 // too many fails as surely as one that misses its own.
 const LoadCase kCases[] = {
     // Version migrations.
-    {"IssueExampleVersion1", R"({"version": 1, "numMethod": 0, "backMM": 10})",
-     [](Config& c) { c.ModelSet = true; }},
+    {"IssueExampleVersion1", R"({"version": 1, "numMethod": 0, "backMM": 10})", [](Config& c) { c.ModelSet = true; }},
     {"Version2KeepsNumMethodDropsBackMM", R"({"version": 2, "numMethod": 0, "backMM": 10})",
      [](Config& c) {
        c.NumMethod = 0;
@@ -201,7 +201,11 @@ const LoadCase kCases[] = {
     {"SingleQuotes", "{'version': 1}", [](Config&) {}},
     {"Comment", "{\"version\": 1 /* old */}", [](Config&) {}},
     {"Binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18), [](Config&) {}},
-    {"Utf16File", std::string("\xff\xfe{\0\"\0v\0\"\0:\0" "1\0}\0", 16), [](Config&) {}},
+    {"Utf16File",
+     std::string("\xff\xfe{\0\"\0v\0\"\0:\0"
+                 "1\0}\0",
+                 16),
+     [](Config&) {}},
 };
 
 class Load : public testing::TestWithParam<LoadCase> {};
@@ -242,6 +246,53 @@ TEST(LoadLarge, LongTextIsKept) {
   std::string text(1 << 20, 'x');
   Config c = configFromText("{\"qr\": \"" + text + "\"}", true);
   EXPECT_EQ(c.QR, text);
+}
+
+// Whatever the damage, the record that comes out respects every repaired range.
+TEST(LoadDamaged, AnyTextGivesARepairedRecord) {
+  Config odd = defaultConfig();
+  odd.Paper = 384, odd.Port = 1, odd.NumW = 8, odd.BackMM = 30, odd.Copies = 2, odd.QRSize = 2, odd.SepLen = 5;
+  odd.Lines[0].Pt = 6, odd.Label.Align = 0;
+  const std::string good = configJson(odd);
+  const char inserts[] = {'[', ']', '{', '}', '"', ',', ':', '0', '-', 'e', '.', '\\', '\xff', '\0', ' '};
+  std::mt19937 rng(2024);
+  for (int round = 0; round < 3000; ++round) {
+    std::string t = good;
+    for (int k = 1 + static_cast<int>(rng() % 4); k > 0; --k) {
+      size_t at = rng() % (t.size() + 1);
+      switch (rng() % 4) {
+        case 0:
+          t.insert(t.begin() + at, inserts[rng() % std::size(inserts)]);
+          break;
+        case 1:
+          if (at < t.size()) t.erase(at, 1 + rng() % 8);
+          break;
+        case 2:
+          if (at < t.size()) t[at] = static_cast<char>(rng());
+          break;
+        default:
+          t.resize(at);
+          break;
+      }
+    }
+    Config c = configFromText(t, true);
+    SCOPED_TRACE(t);
+    ASSERT_EQ(c.Version, 4);
+    ASSERT_EQ(c.Lines.size(), 4u);
+    for (const Line& l : c.Lines) {
+      ASSERT_TRUE(l.Pt >= 6 && l.Pt <= 200 && !l.Font.empty() && l.Align >= 0 && l.Align <= 2);
+    }
+    ASSERT_TRUE(c.Label.Pt >= 6 && c.Label.Pt <= 200 && !c.Label.Font.empty() && c.Label.Align >= 0 &&
+                c.Label.Align <= 2);
+    ASSERT_TRUE(c.Paper == 384 || c.Paper == 576);
+    ASSERT_NE(c.Port, 0);
+    ASSERT_TRUE(c.ConnType == "tcp" || c.ConnType == "spool");
+    ASSERT_FALSE(c.Start.empty() || c.QueueIP.empty() || c.Text2.empty());
+    ASSERT_TRUE(c.NumW >= 1 && c.NumW <= 8 && c.NumH >= 1 && c.NumH <= 8);
+    ASSERT_TRUE(c.BackMM >= 0 && c.BackMM <= 30 && c.Copies >= 1 && c.Copies <= 2);
+    ASSERT_TRUE(c.QRSize >= 2 && c.QRSize <= 12 && c.LogoWidth >= 10 && c.LogoWidth <= 100);
+    ASSERT_TRUE(c.SepLen >= 5 && c.SepLen <= 48);
+  }
 }
 
 TEST(FixLine, RepairsAgainstTheGivenDefault) {
