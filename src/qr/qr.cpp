@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "qr/qr_internal.h"
+
 namespace qv {
 namespace {
 
@@ -16,9 +18,9 @@ constexpr int kMaxVersion = 40;
 constexpr std::array<std::uint8_t, kMaxVersion + 1> kEccPerBlock = {
     0,  10, 16, 26, 18, 24, 16, 18, 22, 22, 26, 30, 22, 22, 24, 24, 28, 28, 26, 26, 26,
     26, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28, 28};
-constexpr std::array<std::uint8_t, kMaxVersion + 1> kBlocks = {
-    0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,  9,  10, 10, 11, 13, 14, 16,
-    17, 17, 18, 20, 21, 23, 25, 26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49};
+constexpr std::array<std::uint8_t, kMaxVersion + 1> kBlocks = {0,  1,  1,  1,  2,  2,  4,  4,  4,  5,  5,  5,  8,  9,
+                                                               9,  10, 10, 11, 13, 14, 16, 17, 17, 18, 20, 21, 23, 25,
+                                                               26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49};
 constexpr int kMaxEcc = 32;  // at least every entry of kEccPerBlock
 
 using Row = QR::Row;
@@ -27,14 +29,22 @@ constexpr int kRowBits = 64 * std::tuple_size_v<Row>;
 // Mask conditions with i = row, j = column.
 constexpr bool maskHit(int m, int i, int j) {
   switch (m) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    default: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    case 0:
+      return (i + j) % 2 == 0;
+    case 1:
+      return i % 2 == 0;
+    case 2:
+      return j % 3 == 0;
+    case 3:
+      return (i + j) % 3 == 0;
+    case 4:
+      return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+      return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+      return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+      return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
   }
 }
 
@@ -180,13 +190,12 @@ template <bool Hw>
 }
 
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-// The baseline x86-64 has no population-count instruction; older processors
-// that still run Windows 10 lack it, so it is used only when present.
+// The baseline x86-64 has no population-count instruction, and processors
+// that still run Windows 10 may lack it, so it is used only when present.
 [[gnu::target("popcnt")]] int scoreWithPopcnt(const Row* rows, int size) { return scoreAny<true>(rows, size); }
-int scoreWithoutPopcnt(const Row* rows, int size) { return scoreAny<false>(rows, size); }
 int score(const Row* rows, int size) {
   static const bool hw = __builtin_cpu_supports("popcnt");
-  return hw ? scoreWithPopcnt(rows, size) : scoreWithoutPopcnt(rows, size);
+  return hw ? scoreWithPopcnt(rows, size) : scoreAny<false>(rows, size);
 }
 #else
 int score(const Row* rows, int size) { return scoreAny<true>(rows, size); }
@@ -326,9 +335,7 @@ int numRawDataModules(int version) {
   return r;
 }
 
-int numDataCodewords(int version) {
-  return numRawDataModules(version) / 8 - kEccPerBlock[version] * kBlocks[version];
-}
+int numDataCodewords(int version) { return numRawDataModules(version) / 8 - kEccPerBlock[version] * kBlocks[version]; }
 
 void QR::set(int x, int y, bool dark) {
   assert(x >= 0 && x < Size && y >= 0 && y < Size);
@@ -440,10 +447,17 @@ void QR::drawCodewords(std::span<const std::uint8_t> codewords) {
         // takes the earlier stream bit.
         std::uint64_t bits = 0;
         switch ((funcRows[y][w] >> at) & 3) {
-          case 0: bits = take(2); break;
-          case 1: bits = take(1) << 1; break;
-          case 2: bits = take(1); break;
-          default: break;
+          case 0:
+            bits = take(2);
+            break;
+          case 1:
+            bits = take(1) << 1;
+            break;
+          case 2:
+            bits = take(1);
+            break;
+          default:
+            break;
         }
         darkRows[y][w] |= bits << at;
       } else {
@@ -464,6 +478,8 @@ void QR::applyMask(int mask) {
 }
 
 int QR::penalty() const { return score(darkRows.data(), Size); }
+
+int portablePenalty(const QR& q) { return scoreAny<false>(q.darkRows.data(), q.Size); }
 
 void QR::finish() {
   const size_t n = static_cast<size_t>(Size) * Size;

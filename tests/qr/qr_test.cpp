@@ -1,3 +1,5 @@
+#include "qr/qr.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,7 @@
 #include <vector>
 
 #include "base/hex.h"
-#include "qr/qr.h"
+#include "qr/qr_internal.h"
 #include "reference.h"
 
 namespace qv {
@@ -287,7 +289,8 @@ TEST(EncodeQR, SameSymbolsAsPlainEncoder) {
 
 // Every step of the packed encoder on arbitrary codewords, every version:
 // each mask inverts exactly its non-function modules, is undone by applying it
-// again, and scores as the plain penalty does.
+// again, and scores as the plain penalty does, with and without the
+// population-count instruction.
 TEST(QRSteps, MasksAndScoresMatchPlainRules) {
   std::mt19937 gen(7);
   for (int v = 1; v <= 40; ++v) {
@@ -309,7 +312,9 @@ TEST(QRSteps, MasksAndScoresMatchPlainRules) {
           if (q.isFunc[y * n + x]) continue;
           ASSERT_EQ(q.Get(x, y) != before.Get(x, y), ref::maskHit(m, y, x)) << "mask " << m << " at " << x << "," << y;
         }
-      EXPECT_EQ(q.penalty(), ref::penalty(n, q.modules)) << "mask " << m;
+      const int want = ref::penalty(n, q.modules);
+      EXPECT_EQ(q.penalty(), want) << "mask " << m;
+      EXPECT_EQ(portablePenalty(q), want) << "mask " << m;
       q.applyMask(m);
       q.drawFormat(0);
       q.finish();

@@ -1,6 +1,7 @@
 // An independent reader decodes what the encoder draws: zbarimg on PNG
 // pictures of symbols of every version, text and binary payloads alike.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "base/hex.h"
 #include "qr/qr.h"

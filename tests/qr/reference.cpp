@@ -77,14 +77,22 @@ Blocks blocksOf(int version) { return {kLevelM[version - 1].first, kLevelM[versi
 
 bool maskHit(int m, int i, int j) {
   switch (m) {
-    case 0: return (i + j) % 2 == 0;
-    case 1: return i % 2 == 0;
-    case 2: return j % 3 == 0;
-    case 3: return (i + j) % 3 == 0;
-    case 4: return (i / 2 + j / 3) % 2 == 0;
-    case 5: return (i * j) % 2 + (i * j) % 3 == 0;
-    case 6: return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-    case 7: return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
+    case 0:
+      return (i + j) % 2 == 0;
+    case 1:
+      return i % 2 == 0;
+    case 2:
+      return j % 3 == 0;
+    case 3:
+      return (i + j) % 3 == 0;
+    case 4:
+      return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+      return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+      return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    case 7:
+      return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
   }
   return false;
 }
@@ -116,8 +124,10 @@ int penalty(int size, const std::vector<std::uint8_t>& dark) {
           continue;
         }
         ++run;
-        if (run == 5) score += 3;
-        else if (run > 5) score += 1;
+        if (run == 5)
+          score += 3;
+        else if (run > 5)
+          score += 1;
       }
     }
   }

@@ -13,9 +13,10 @@
 namespace qv::ref {
 
 // Level-M byte-mode capacities of versions 1..40 (ISO/IEC 18004, table 7).
-inline constexpr int kCapacity[41] = {0,    14,   26,   42,   62,   84,   106,  122,  152,  180,  213,  251,  287, 331,
-                                      362,  412,  450,  504,  560,  624,  666,  711,  779,  857,  911,  997,  1059, 1125,
-                                      1190, 1264, 1370, 1452, 1538, 1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
+inline constexpr int kCapacity[41] = {0,    14,   26,   42,   62,   84,   106,  122,  152,  180,  213,
+                                      251,  287,  331,  362,  412,  450,  504,  560,  624,  666,  711,
+                                      779,  857,  911,  997,  1059, 1125, 1190, 1264, 1370, 1452, 1538,
+                                      1628, 1722, 1809, 1911, 1989, 2099, 2213, 2331};
 
 // Level M block structure of a version: error-correction codewords per block
 // and number of blocks.
@@ -29,7 +30,7 @@ struct Symbol {
   int version = 0;
   int size = 0;
   int mask = -1;
-  std::array<int, 8> scores{};  // penalty of every trial mask
+  std::array<int, 8> scores{};           // penalty of every trial mask
   std::vector<std::uint8_t> dark, func;  // row-major, size × size
 };
 
