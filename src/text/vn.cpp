@@ -50,9 +50,9 @@ constexpr char32_t kPlainCodes[134] = {
     0x1EF2, 0x1EF3, 0x1EF4, 0x1EF5, 0x1EF6, 0x1EF7, 0x1EF8, 0x1EF9,
 };
 constexpr std::string_view kPlainAscii =
-    "AAAAEEEIIOOOOUUY"  // U+00C0..U+00DD
-    "aaaaeeeiioooouuy"  // U+00E0..U+00FD
-    "AaDdIiUuOoUu"      // Ă ă Đ đ Ĩ ĩ Ũ ũ Ơ ơ Ư ư
+    "AAAAEEEIIOOOOUUY"          // U+00C0..U+00DD
+    "aaaaeeeiioooouuy"          // U+00E0..U+00FD
+    "AaDdIiUuOoUu"              // Ă ă Đ đ Ĩ ĩ Ũ ũ Ơ ơ Ư ư
     "AaAaAaAaAaAaAaAaAaAaAaAa"  // U+1EA0..U+1EB7
     "EeEeEeEeEeEeEeEe"          // U+1EB8..U+1EC7
     "IiIi"                      // U+1EC8..U+1ECB

@@ -10,7 +10,7 @@
 
 namespace qv {
 
-// Model Sira's sample line (UTF-8) and the headers of its two sections.
+// Model Sira's sample line (UTF-8), printed in code page 1258 and unaccented.
 inline constexpr std::string_view siraSample = "Số thứ tự của bạn – ăâđêôơư ẮẶẾỆỐỘỚỢỨỰ\r\n";
 
 // One section of the test for Model Pelo and Model Tuvo (300 ms): ESC @,

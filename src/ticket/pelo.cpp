@@ -16,8 +16,10 @@ Steps cmdMode(std::int64_t kind) {
     case 0:
       return {step{Bytes("\x1F\x1B\x6C\x02\x00\x00", 6), milliseconds(700)},
               step{Bytes("\x1F\x1B\x05\x15\x00\x00", 6), milliseconds(700)}};
-    case 1: return {step{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}};
-    default: return {};
+    case 1:
+      return {step{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}};
+    default:
+      return {};
   }
 }
 

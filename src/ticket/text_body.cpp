@@ -26,8 +26,10 @@ Bytes numSize(const Config& c) {
       if (c.NumH >= 2) n += 0x10;
       return Bytes{'\x1B', '\x21', static_cast<char>(n)};
     }
-    case 2: return Bytes("\x1B\x21\x40", 3);
-    default: return escSize(true, c.NumW, c.NumH);
+    case 2:
+      return Bytes("\x1B\x21\x40", 3);
+    default:
+      return escSize(true, c.NumW, c.NumH);
   }
 }
 

@@ -40,8 +40,10 @@ TEST(KindTest, SiraSteps) {
 }
 
 TEST(KindTest, SectionsAndSetupForPeloAndTuvo) {
-  struct Case { std::int64_t brand, kind; size_t steps; } cases[] = {
-      {0, 0, 8}, {0, 1, 7}, {0, 2, 6}, {2, 0, 8}, {2, 2, 6}, {0, 9, 6}};
+  struct Case {
+    std::int64_t brand, kind;
+    size_t steps;
+  } cases[] = {{0, 0, 8}, {0, 1, 7}, {0, 2, 6}, {2, 0, 8}, {2, 2, 6}, {0, 9, 6}};
   for (const auto& cs : cases) {
     Config c = textConfig(cs.kind);
     c.Brand = cs.brand;
@@ -66,8 +68,8 @@ TEST(KindTest, SectionIsTheWholeTicketInThatEncoding) {
   const step s = kindSection(c, "KIEU 1: CP1258", 0, kNow);
   const TextParts p = textParts(c, 0, kNow);
   EXPECT_EQ(s.wait, milliseconds(300));
-  EXPECT_EQ(toHex(s.data), toHex("\x1B\x40=== KIEU 1: CP1258 ===\r\n" + p.before + "007" + p.after +
-                                 "\x1B\x64\x03" + Bytes("\x1D\x56\x42\x00", 4)));
+  EXPECT_EQ(toHex(s.data), toHex("\x1B\x40=== KIEU 1: CP1258 ===\r\n" + p.before + "007" + p.after + "\x1B\x64\x03" +
+                                 Bytes("\x1D\x56\x42\x00", 4)));
   EXPECT_EQ(s.data.find("QRDATA"), Bytes::npos);
 }
 
@@ -77,7 +79,10 @@ TEST(KindTest, BlankSettingsStillPrintThreeSections) {
   for (const step& s : steps) {
     if (!s.data.starts_with("\x1B\x40=== KIEU ")) continue;
     ++sections;
-    EXPECT_NE(s.data.find("\x1B\x21\x40" "001\x1B\x33\x02"), Bytes::npos) << toHex(s.data);
+    EXPECT_NE(s.data.find("\x1B\x21\x40"
+                          "001\x1B\x33\x02"),
+              Bytes::npos)
+        << toHex(s.data);
   }
   EXPECT_EQ(sections, 3);
 }

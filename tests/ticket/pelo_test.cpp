@@ -30,15 +30,20 @@ TEST(Pelo, CmdQueueLayout) {
   const Result<Bytes> block = cmdQueue(c, "BEF", "AFT");
   ASSERT_TRUE(block) << block.error().msg;
   ASSERT_EQ(block->size(), 1024u);
-  const Bytes content = "\x1F\x5B" "BEF" + Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(1, '\0') +
-                        "https://x.vn/q" + Bytes(1, '\0');
+  const Bytes content =
+      "\x1F\x5B"
+      "BEF" +
+      Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(1, '\0') + "https://x.vn/q" + Bytes(1, '\0');
   EXPECT_EQ(toHex(block->substr(0, content.size())), toHex(content));
   EXPECT_EQ(block->find_first_not_of('\0', content.size()), Bytes::npos);
 
   c.Mode = 0;  // image tickets carry no QR text
   const Result<Bytes> image = cmdQueue(c, "BEF", "AFT");
   ASSERT_TRUE(image);
-  const Bytes noQR = "\x1F\x5B" "BEF" + Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(2, '\0');
+  const Bytes noQR =
+      "\x1F\x5B"
+      "BEF" +
+      Bytes(1, '\0') + "AFT" + Bytes(1, '\0') + "015" + Bytes(2, '\0');
   EXPECT_EQ(toHex(image->substr(0, noQR.size())), toHex(noQR));
   EXPECT_EQ(image->find_first_not_of('\0', noQR.size()), Bytes::npos);
 }
@@ -48,7 +53,7 @@ TEST(Pelo, CmdQueueLengthBoundary) {
   const Result<Bytes> full = cmdQueue(c, Bytes(1015, 'x'), "");
   ASSERT_TRUE(full) << full.error().msg;
   EXPECT_EQ(full->size(), 1024u);
-  EXPECT_EQ(full->back(), '\0');  // the QR terminator is the last byte, no padding
+  EXPECT_EQ(full->back(), '\0');                           // the QR terminator is the last byte, no padding
   EXPECT_EQ(toHex(full->substr(1017)), "00003030310000");  // after the parts: 00 00 "001" 00, empty QR, 00
 
   const Result<Bytes> over = cmdQueue(c, Bytes(1015, 'x'), "y");
@@ -57,7 +62,10 @@ TEST(Pelo, CmdQueueLengthBoundary) {
 }
 
 TEST(Pelo, UploadStepsByKind) {
-  struct Case { std::int64_t kind; size_t steps; } cases[] = {{0, 3}, {1, 2}, {2, 1}, {5, 1}};
+  struct Case {
+    std::int64_t kind;
+    size_t steps;
+  } cases[] = {{0, 3}, {1, 2}, {2, 1}, {5, 1}};
   for (const auto& cs : cases) {
     const Config c = textConfig(cs.kind);
     const Result<Steps> steps = buildUpload(c, kNow, false);
@@ -79,8 +87,8 @@ TEST(Pelo, TestPrintIsTheTicketWithTheStartNumber) {
   ASSERT_EQ(steps->size(), 2u);
   EXPECT_EQ(steps->front(), cmdMode(1).front());
   const TextParts p = textParts(c, 1, kNow);
-  EXPECT_EQ(toHex(steps->back().data), toHex("\x1B\x40" + p.before + "042" + p.after + "\x1B\x64\x03" +
-                                             Bytes("\x1D\x56\x42\x00", 4)));
+  EXPECT_EQ(toHex(steps->back().data),
+            toHex("\x1B\x40" + p.before + "042" + p.after + "\x1B\x64\x03" + Bytes("\x1D\x56\x42\x00", 4)));
   EXPECT_EQ(steps->back().wait, milliseconds(500));
   EXPECT_EQ(steps->back().data.find("(In thu"), Bytes::npos);  // the hint is for image tickets only
 }

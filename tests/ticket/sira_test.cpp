@@ -22,8 +22,10 @@ Config siraConfig(std::int64_t kind = 0) {
 TEST(Sira, Text2BytesByKind) {
   Config c = siraConfig();  // "SỐ THỨ TỰ CỦA BẠN"
   const std::string cp1258 = hx({"53d4ec 20 5448ddec 20 54ddf2 20 4355d241 20 4241f24e"});
-  struct Case { std::int64_t kind; std::string hex; } cases[] = {
-      {0, cp1258}, {1, cp1258}, {2, toHex("SO THU TU CUA BAN")}, {7, toHex("S? TH? T? C?A B?N")}};
+  struct Case {
+    std::int64_t kind;
+    std::string hex;
+  } cases[] = {{0, cp1258}, {1, cp1258}, {2, toHex("SO THU TU CUA BAN")}, {7, toHex("S? TH? T? C?A B?N")}};
   for (const auto& cs : cases) {
     c.Kind = cs.kind;
     EXPECT_EQ(toHex(text2Bytes(c)), cs.hex) << cs.kind;
@@ -33,8 +35,16 @@ TEST(Sira, Text2BytesByKind) {
 
 TEST(Sira, Text2BytesJoinsWords) {
   Config c = siraConfig();
-  struct Case { const char* text; const char* hex; } cases[] = {
-      {"A\nB", "412042"}, {"  A \r\n\t B  ", "412042"}, {"A\xC2\xA0\xC2\xA0" "B", "412042"}, {"\n \n", ""},
+  struct Case {
+    const char* text;
+    const char* hex;
+  } cases[] = {
+      {"A\nB", "412042"},
+      {"  A \r\n\t B  ", "412042"},
+      {"A\xC2\xA0\xC2\xA0"
+       "B",
+       "412042"},
+      {"\n \n", ""},
       {"Số  1", "53f4ec2031"},
   };
   for (const auto& cs : cases) {
@@ -44,13 +54,29 @@ TEST(Sira, Text2BytesJoinsWords) {
 }
 
 TEST(Sira, ParseIP) {
-  struct Case { const char* in; const char* hex; } cases[] = {
-      {" 10.0.0.5 ", "0a000005"}, {"0.0.0.0", "00000000"}, {"192.168.1.50", "c0a80132"},
+  struct Case {
+    const char* in;
+    const char* hex;
+  } cases[] = {
+      {" 10.0.0.5 ", "0a000005"},
+      {"0.0.0.0", "00000000"},
+      {"192.168.1.50", "c0a80132"},
       {"+10.-0. 7.1a", "0a000701"},  // read like strtol: sign, leading blanks, stop at the first non-digit
-      {"255.255.255.254", "fffffffe"}, {"\t1.2.3.4\n", "01020304"}, {"1 .2 .3 .4 ", "01020304"},
-      {"10.0.0", nullptr}, {"10.0.0.256", nullptr}, {"10.0.0.5.1", nullptr}, {"", nullptr}, {"a.b.c.d", nullptr},
-      {"1..2.3", nullptr}, {"1.2.3.", nullptr}, {"-1.0.0.0", nullptr}, {"+.1.2.3", nullptr}, {"- 1.2.3.4", nullptr},
-      {"99999999999999999999999.0.0.0", nullptr}, {"1.2.3.4 5", "01020304"},
+      {"255.255.255.254", "fffffffe"},
+      {"\t1.2.3.4\n", "01020304"},
+      {"1 .2 .3 .4 ", "01020304"},
+      {"10.0.0", nullptr},
+      {"10.0.0.256", nullptr},
+      {"10.0.0.5.1", nullptr},
+      {"", nullptr},
+      {"a.b.c.d", nullptr},
+      {"1..2.3", nullptr},
+      {"1.2.3.", nullptr},
+      {"-1.0.0.0", nullptr},
+      {"+.1.2.3", nullptr},
+      {"- 1.2.3.4", nullptr},
+      {"99999999999999999999999.0.0.0", nullptr},
+      {"1.2.3.4 5", "01020304"},
   };
   for (const auto& cs : cases) {
     const auto ip = parseIP(cs.in);
@@ -85,9 +111,17 @@ TEST(Sira, CmdQueue2Limits) {
   EXPECT_EQ(longText.error().msg,
             "văn bản cho máy in hãng 2 dài 49 byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn");
 
-  struct Case { const char* start; const char* hex; } starts[] = {
-      {"65535", "ffff"}, {"", "0100"}, {"0", "0000"}, {"So 256", "0001"},
-      {"65536", nullptr}, {"000000000000000000000000000070000", nullptr}, {"1234567890123456789012345", nullptr},
+  struct Case {
+    const char* start;
+    const char* hex;
+  } starts[] = {
+      {"65535", "ffff"},
+      {"", "0100"},
+      {"0", "0000"},
+      {"So 256", "0001"},
+      {"65536", nullptr},
+      {"000000000000000000000000000070000", nullptr},
+      {"1234567890123456789012345", nullptr},
   };
   for (const auto& s : starts) {
     c.Start = s.start;
@@ -112,14 +146,18 @@ TEST(Sira, CmdQueue2Limits) {
 }
 
 TEST(Sira, UploadSteps) {
-  struct Case { std::int64_t kind; size_t steps; } cases[] = {{0, 3}, {1, 3}, {2, 1}};
+  struct Case {
+    std::int64_t kind;
+    size_t steps;
+  } cases[] = {{0, 3}, {1, 3}, {2, 1}};
   for (const auto& cs : cases) {
     const Config c = siraConfig(cs.kind);
     const Result<Steps> steps = buildUpload(c, kNow, false);
     ASSERT_TRUE(steps) << steps.error().msg;
     ASSERT_EQ(steps->size(), cs.steps);
     if (cs.steps == 3) {
-      EXPECT_EQ(testing_ticket::stepsText(Steps(steps->begin(), steps->begin() + 2)), "700 1b4e0300\n700 1f1b1fff150a\n");
+      EXPECT_EQ(testing_ticket::stepsText(Steps(steps->begin(), steps->begin() + 2)),
+                "700 1b4e0300\n700 1f1b1fff150a\n");
     }
     EXPECT_EQ(steps->back().wait, milliseconds(800));
     EXPECT_EQ(steps->back().data, *cmdQueue2(c, kNow, text2Bytes(c)));
@@ -148,8 +186,8 @@ TEST(Sira, TestPrintChecksNoProgrammeLimit) {
   ASSERT_EQ(steps->size(), 1u);
   EXPECT_EQ(steps->back().wait, milliseconds(500));
   EXPECT_EQ(toHex(steps->back().data),
-            hx({"1b40 1b6131", toHex(std::string(60, 'x')).c_str(), "0a", "1b2148 1d2133", toHex("99999").c_str(),
-                "0a", "1b2140", toHex("05/03/2025").c_str(), "0d0a", "1b6403 1d564200"}));
+            hx({"1b40 1b6131", toHex(std::string(60, 'x')).c_str(), "0a", "1b2148 1d2133", toHex("99999").c_str(), "0a",
+                "1b2140", toHex("05/03/2025").c_str(), "0d0a", "1b6403 1d564200"}));
 }
 
 }  // namespace

@@ -15,9 +15,13 @@ using testing_ticket::makeLine;
 using testing_ticket::textConfig;
 
 TEST(TextBody, EscSizeAddsGsOnlyWhenEnlarged) {
-  struct Case { bool bold; std::int64_t w, h; const char* hex; } cases[] = {
-      {false, 1, 1, "1b2140"}, {true, 1, 1, "1b2148"}, {true, 4, 4, "1b21481d2133"},
-      {false, 2, 1, "1b21401d2110"}, {false, 1, 8, "1b21401d2107"}, {true, 8, 8, "1b21481d2177"},
+  struct Case {
+    bool bold;
+    std::int64_t w, h;
+    const char* hex;
+  } cases[] = {
+      {false, 1, 1, "1b2140"},         {true, 1, 1, "1b2148"},        {true, 4, 4, "1b21481d2133"},
+      {false, 2, 1, "1b21401d2110"},   {false, 1, 8, "1b21401d2107"}, {true, 8, 8, "1b21481d2177"},
       {true, 0, 9, "1b21481d2107"},  // factors clamp to 1..8
       {true, -5, 100, "1b21481d2107"},
   };
@@ -27,10 +31,13 @@ TEST(TextBody, EscSizeAddsGsOnlyWhenEnlarged) {
 }
 
 TEST(TextBody, NumSizeByMethod) {
-  struct Case { std::int64_t method, w, h; const char* hex; } cases[] = {
-      {0, 1, 1, "1b2148"}, {0, 4, 4, "1b21481d2133"}, {0, 8, 2, "1b21481d2171"},
-      {1, 1, 1, "1b2148"}, {1, 1, 3, "1b2158"}, {1, 2, 1, "1b2168"}, {1, 8, 8, "1b2178"},
-      {2, 4, 4, "1b2140"}, {7, 4, 4, "1b21481d2133"}, {-1, 1, 2, "1b21481d2101"},
+  struct Case {
+    std::int64_t method, w, h;
+    const char* hex;
+  } cases[] = {
+      {0, 1, 1, "1b2148"},       {0, 4, 4, "1b21481d2133"},  {0, 8, 2, "1b21481d2171"}, {1, 1, 1, "1b2148"},
+      {1, 1, 3, "1b2158"},       {1, 2, 1, "1b2168"},        {1, 8, 8, "1b2178"},       {2, 4, 4, "1b2140"},
+      {7, 4, 4, "1b21481d2133"}, {-1, 1, 2, "1b21481d2101"},
   };
   for (const auto& c : cases) {
     Config cfg = textConfig();
@@ -42,7 +49,10 @@ TEST(TextBody, NumSizeByMethod) {
 }
 
 TEST(TextBody, PtMulRoundsDotsToCharacterHeights) {
-  struct Case { double pt; std::int64_t f; } cases[] = {
+  struct Case {
+    double pt;
+    std::int64_t f;
+  } cases[] = {
       {6, 1}, {10, 1}, {12.5, 1}, {13, 2}, {14, 2}, {16, 2}, {22, 3}, {200, 8}, {0, 1}, {-50, 1}, {1e300, 8},
   };
   for (const auto& c : cases) EXPECT_EQ(ptMul(c.pt), c.f) << c.pt;
@@ -61,11 +71,22 @@ TEST(TextBody, DateText) {
 }
 
 TEST(TextBody, DigitsAndStartNumber) {
-  struct Case { const char* start; const char* digits; int number; } cases[] = {
-      {"001", "001", 1}, {"A-015", "015", 15}, {"ABC", "001", 1}, {"", "001", 1}, {"Số 1 2", "12", 12},
+  struct Case {
+    const char* start;
+    const char* digits;
+    int number;
+  } cases[] = {
+      {"001", "001", 1},
+      {"A-015", "015", 15},
+      {"ABC", "001", 1},
+      {"", "001", 1},
+      {"Số 1 2", "12", 12},
       {"٣", "001", 1},  // only ASCII digits count
-      {"0", "0", 0}, {"65535", "65535", 65535}, {"00065535", "00065535", 65535},
-      {"65536", "65536", -1}, {"99999", "99999", -1},
+      {"0", "0", 0},
+      {"65535", "65535", 65535},
+      {"00065535", "00065535", 65535},
+      {"65536", "65536", -1},
+      {"99999", "99999", -1},
       {"123456789012345678901234567890", "123456789012345678901234567890", -1},
   };
   for (const auto& c : cases) {
@@ -81,24 +102,28 @@ TEST(TextBody, DigitsAndStartNumber) {
 }
 
 TEST(TextBody, SeparatorFitsThePaper) {
-  struct Case { std::int64_t paper, len, dashes; } cases[] = {
+  struct Case {
+    std::int64_t paper, len, dashes;
+  } cases[] = {
       {384, 48, 30}, {576, 48, 46}, {384, 20, 20}, {576, 20, 20}, {576, 46, 46}, {500, 48, 46},
   };
   for (const auto& c : cases) {
     Config cfg = textConfig();
     cfg.Paper = c.paper;
     cfg.SepLen = c.len;
-    EXPECT_EQ(textSep(cfg), "\x1B\x61\x31\x1B\x21\x40" + std::string(c.dashes, '-') + "\n")
-        << c.paper << " " << c.len;
+    EXPECT_EQ(textSep(cfg), "\x1B\x61\x31\x1B\x21\x40" + std::string(c.dashes, '-') + "\n") << c.paper << " " << c.len;
   }
   EXPECT_EQ(sepCols(384), 30);
   EXPECT_EQ(sepCols(576), 46);
 }
 
 TEST(TextBody, BackFeed) {
-  struct Case { std::int64_t mm, cmd; const char* hex; } cases[] = {
-      {6, 0, "1b4b30"}, {6, 1, "1b6518"}, {0, 0, ""}, {0, 1, ""}, {-2, 0, ""},
-      {30, 0, "1b4bf0"}, {30, 1, "1b6578"}, {32, 0, "1b4bff"}, {64, 1, "1b65ff"}, {2, 5, "1b4b10"},
+  struct Case {
+    std::int64_t mm, cmd;
+    const char* hex;
+  } cases[] = {
+      {6, 0, "1b4b30"},         {6, 1, "1b6518"},  {0, 0, ""},        {0, 1, ""},        {-2, 0, ""},
+      {30, 0, "1b4bf0"},        {30, 1, "1b6578"}, {32, 0, "1b4bff"}, {64, 1, "1b65ff"}, {2, 5, "1b4b10"},
       {INT64_MAX, 0, "1b4bff"},
   };
   for (const auto& c : cases) EXPECT_EQ(toHex(backFeed(c.mm, c.cmd)), c.hex) << c.mm << " mm, cmd " << c.cmd;
@@ -129,7 +154,9 @@ TEST(TextBody, NoTextAtAll) {
 
 TEST(TextBody, SeparatorsFollowTheTextAboveAndBelow) {
   const std::string sep = hx({"1b6131 1b2140"}) + toHex(std::string(40, '-')) + "0a";
-  struct Case { bool topText, bottomText; } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
+  struct Case {
+    bool topText, bottomText;
+  } cases[] = {{true, false}, {false, true}, {true, true}, {false, false}};
   for (const auto& cs : cases) {
     Config c = blankConfig();
     c.Lines[1].Text = cs.topText ? "A" : "";
@@ -150,16 +177,14 @@ TEST(TextBody, DefaultTicketParts) {
   const TextParts p = textParts(c, 2, kNow);
   const std::string sep = hx({"1b6131 1b2140"}) + toHex(std::string(40, '-')) + "0a";
   EXPECT_EQ(toHex(p.before),
-            hx({"1b6131 1b2148 1d2111", toHex("TEN DON VI / CONG TY\r\n").c_str(),  // 16 pt bold
+            hx({"1b6131 1b2148 1d2111", toHex("TEN DON VI / CONG TY\r\n").c_str(),     // 16 pt bold
                 "1b6131 1b2140", toHex("Dia chi: 123 Duong ABC, Quan 1\r\n").c_str(),  // 10 pt
-                sep.c_str(),
-                "1b6131 1b2148", toHex("SO THU TU CUA BAN\r\n").c_str(),  // the label, 11 pt bold
+                sep.c_str(), "1b6131 1b2148", toHex("SO THU TU CUA BAN\r\n").c_str(),  // the label, 11 pt bold
                 "1b3302", "1b4b30", "1b6131", "1b21481d2133"}));
-  EXPECT_EQ(toHex(p.after),
-            hx({"1b3302 0a 1b32 1b6131 1b2140", toHex("09:07  ngay 05/03/2025\r\n").c_str(), sep.c_str(),
-                "1b6131 1b2140", toHex("Vui long cho den luot cua minh\r\n").c_str(),
-                "1b6131 1b2148", toHex("Xin cam on Quy khach!\r\n").c_str(),  // 12 pt bold: factor 1
-                "1b6130 1b2140"}));
+  EXPECT_EQ(toHex(p.after), hx({"1b3302 0a 1b32 1b6131 1b2140", toHex("09:07  ngay 05/03/2025\r\n").c_str(),
+                                sep.c_str(), "1b6131 1b2140", toHex("Vui long cho den luot cua minh\r\n").c_str(),
+                                "1b6131 1b2148", toHex("Xin cam on Quy khach!\r\n").c_str(),  // 12 pt bold: factor 1
+                                "1b6130 1b2140"}));
 }
 
 TEST(TextBody, LabelStaysAboveTheNumberAndLinesKeepTheirOrder) {
