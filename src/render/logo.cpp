@@ -145,6 +145,44 @@ std::optional<BmpHeader> bmpHeader(std::string_view b) {
   return h;
 }
 
+Status checkBmp(const BmpHeader& h, std::int64_t fileSize, std::string_view name) {
+  if (h.w <= 0 || h.h == 0) return fail(kMsgBmpInvalid);
+  const std::int64_t rows = h.h < 0 ? -h.h : h.h;
+  if (h.w * rows > kMaxLogoPixels) return fail(fillMsg(kMsgBmpUnreadable, {name}));
+  // Uncompressed rows must all be there; a short file is damaged.
+  if (h.compression == 0 || h.compression == 3) {
+    const std::int64_t row = (h.w * h.bpp + 31) / 32 * 4;
+    if (h.offset + row * rows > fileSize) return fail(fillMsg(kMsgBmpUnreadable, {name}));
+  }
+  return {};
+}
+
+Result<rgba> decodeBmp(std::string_view bytes, std::string_view name) {
+  auto unreadable = [&] { return fail(fillMsg(kMsgBmpUnreadable, {name})); };
+  std::optional<BmpHeader> hd = bmpHeader(bytes);
+  if (!hd || bytes.size() > INT_MAX) return unreadable();
+  if (Status ok = checkBmp(*hd, static_cast<std::int64_t>(bytes.size()), name); !ok) return fail(ok.error().msg);
+
+  const std::int64_t w = hd->w, h = hd->h < 0 ? -hd->h : hd->h;
+  StbAllocLimit limit(static_cast<size_t>(w * h) * 8 + (size_t{1} << 20));
+  int dw = 0, dh = 0, n = 0;
+  // Three channels: the alpha of 32-bit files is dropped, as Windows does.
+  std::unique_ptr<stbi_uc, StbFree> px(stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                                             static_cast<int>(bytes.size()), &dw, &dh, &n, 3));
+  if (!px || dw != w || dh != h) return unreadable();
+  rgba out;
+  out.w = dw;
+  out.h = dh;
+  out.pix.resize(static_cast<size_t>(dw) * dh * 4);
+  for (size_t i = 0, count = static_cast<size_t>(dw) * dh; i < count; ++i) {
+    out.pix[i * 4 + 0] = px.get()[i * 3 + 2];
+    out.pix[i * 4 + 1] = px.get()[i * 3 + 1];
+    out.pix[i * 4 + 2] = px.get()[i * 3 + 0];
+    out.pix[i * 4 + 3] = 0;
+  }
+  return out;
+}
+
 std::optional<std::string> readAll(std::FILE* f, std::int64_t limit) {
   std::string out;
   char buf[1 << 16];

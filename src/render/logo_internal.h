@@ -38,6 +38,16 @@ struct BmpHeader {
 // Nothing when the bytes do not start with a BMP header.
 std::optional<BmpHeader> bmpHeader(std::string_view bytes);
 
+// Refuses, with the BMP messages, a header without width or height
+// ("file logo không hợp lệ"), one declaring more than kMaxLogoPixels, and a
+// file too short for the uncompressed rows it declares (both "không đọc
+// được file logo %s", name being the file name).
+Status checkBmp(const BmpHeader& h, std::int64_t fileSize, std::string_view name);
+
+// Decodes a whole BMP file (1-, 4-, 8-, 16-, 24- and 32-bit, rows from the
+// bottom or the top; alpha ignored) after checkBmp, with the BMP messages.
+Result<rgba> decodeBmp(std::string_view bytes, std::string_view name);
+
 // Owns an open file.
 struct FileCloser {
   void operator()(std::FILE* f) const { std::fclose(f); }

@@ -14,13 +14,19 @@ namespace qv {
 File openLogoFile(const std::string& path) { return File(_wfopen(u16(path).c_str(), L"rb")); }
 
 Result<rgba> loadBmpLogo(const std::string& path) {
-  auto unreadable = [&] { return fail(fillMsg(kMsgBmpUnreadable, {logoFileName(path)})); };
-  // A header declaring a huge image is refused before the loader allocates it.
+  const std::string name = logoFileName(path);
+  auto unreadable = [&] { return fail(fillMsg(kMsgBmpUnreadable, {name})); };
+  // The header is looked at first: a damaged or huge file is refused before
+  // the loader allocates it, and top-down files, which LoadImageW refuses
+  // (Windows 10 and later) or loads black (Wine), are decoded here.
   if (File f = openLogoFile(path)) {
-    char head[64];
-    size_t got = std::fread(head, 1, sizeof head, f.get());
-    std::optional<BmpHeader> hd = bmpHeader(std::string_view(head, got));
-    if (hd && hd->w > 0 && hd->w * std::abs(hd->h) > kMaxLogoPixels) return unreadable();
+    std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
+    f.reset();
+    if (!bytes) return unreadable();
+    if (std::optional<BmpHeader> hd = bmpHeader(*bytes)) {
+      if (Status ok = checkBmp(*hd, static_cast<std::int64_t>(bytes->size()), name); !ok) return fail(ok.error().msg);
+      if (hd->h < 0) return decodeBmp(*bytes, name);
+    }
   }
 
   gdi::Object<HBITMAP> bmp(static_cast<HBITMAP>(

@@ -2,41 +2,44 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace qv {
 
 namespace {
 
-constexpr int kWeightBits = 14;
-constexpr int kOne = 1 << kWeightBits;
-
 // The source samples that make one destination sample, with integer weights
-// summing to kOne.
+// summing to 1 << bits.
 struct Taps {
   int first = 0;
   std::vector<int> w;
 };
 
-Taps normalised(int first, const std::vector<double>& w) {
+// Rounds by the largest remainders, so that the weights keep their exact
+// sum (flat areas stay exact) and each is off by less than one step.
+Taps normalised(int first, const std::vector<double>& w, int bits) {
+  const int one = 1 << bits;
   double sum = 0;
   for (double v : w) sum += v;
   Taps t;
   t.first = first;
+  std::vector<std::pair<double, size_t>> rest;
   int total = 0;
-  size_t biggest = 0;
   for (size_t k = 0; k < w.size(); ++k) {
-    int v = static_cast<int>(std::lround(w[k] / sum * kOne));
+    double exact = w[k] / sum * one;
+    int v = static_cast<int>(exact);
     t.w.push_back(v);
     total += v;
-    if (w[k] > w[biggest]) biggest = k;
+    rest.emplace_back(exact - v, k);
   }
-  t.w[biggest] += kOne - total;  // rounding rest, so flat areas stay exact
+  std::stable_sort(rest.begin(), rest.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (size_t k = 0; total < one; ++k, ++total) ++t.w[rest[k % rest.size()].second];
   return t;
 }
 
 // Taps of destination samples 0 … dstN − 1 when srcN samples span dstN.
-std::vector<Taps> taps(int srcN, int dstN) {
+std::vector<Taps> taps(int srcN, int dstN, int bits) {
   std::vector<Taps> out;
   out.reserve(dstN);
   const double scale = static_cast<double>(srcN) / dstN;
@@ -65,10 +68,37 @@ std::vector<Taps> taps(int srcN, int dstN) {
         w = {1 - t, t};
       }
     }
-    out.push_back(normalised(first, w));
+    out.push_back(normalised(first, w, bits));
   }
   return out;
 }
+
+// One destination row from the source rows of its taps, over `span` bytes
+// starting at source column colFirst: each value × 256 (8 extra bits).
+// With 8-bit weights the sums fit 16 bits, which SIMD multiplies natively;
+// very strong shrinking needs finer weights and 32-bit sums.
+template <class Acc, int Bits>
+void rowPass(const rgba& img, const Taps& t, int colFirst, std::vector<Acc>& acc, std::vector<std::uint16_t>& mid) {
+  std::fill(acc.begin(), acc.end(), 0);
+  for (size_t k = 0; k < t.w.size(); ++k) {
+    const Acc wt = static_cast<Acc>(t.w[k]);
+    const std::uint8_t* row = img.pix.data() + (static_cast<size_t>(t.first + k) * img.w + colFirst) * 4;
+    for (size_t i = 0; i < acc.size(); ++i) acc[i] = static_cast<Acc>(acc[i] + wt * row[i]);
+  }
+  if constexpr (Bits == 8) {
+    std::copy(acc.begin(), acc.end(), mid.begin());
+  } else {
+    constexpr int shift = Bits - 8;
+    for (size_t i = 0; i < acc.size(); ++i)
+      mid[i] = static_cast<std::uint16_t>((acc[i] + (1u << (shift - 1))) >> shift);
+  }
+}
+
+constexpr int kColumnBits = 14;
+constexpr int kFineRowBits = 14;
+// Up to this many source rows per destination row (shrinking up to 8
+// times), 8-bit weights stay within 3 % of their exact values.
+constexpr double kMaxCoarseRowTaps = 9;
 
 }  // namespace
 
@@ -79,49 +109,40 @@ void stretchInto(const rgba& img, const rect& dst, std::uint8_t* pix, int W, int
   const int cy0 = std::max(0, -dst.y), cy1 = std::min(dst.h, H - dst.y);
   if (cx0 >= cx1 || cy0 >= cy1) return;
 
-  const std::vector<Taps> tx = taps(img.w, dst.w);
-  const std::vector<Taps> ty = taps(img.h, dst.h);
-  const int rowFirst = ty[cy0].first;
-  int rowEnd = rowFirst;
-  for (int y = cy0; y < cy1; ++y) rowEnd = std::max(rowEnd, ty[y].first + static_cast<int>(ty[y].w.size()));
+  const std::vector<Taps> tx = taps(img.w, dst.w, kColumnBits);
+  const bool coarse = std::ceil(static_cast<double>(img.h) / dst.h) + 1 <= kMaxCoarseRowTaps;
+  const std::vector<Taps> ty = taps(img.h, dst.h, coarse ? 8 : kFineRowBits);
+  // Source columns that the visible destination columns read.
+  const int colFirst = tx[cx0].first;
+  int colEnd = colFirst;
+  for (int x = cx0; x < cx1; ++x) colEnd = std::max(colEnd, tx[x].first + static_cast<int>(tx[x].w.size()));
+  const size_t span = static_cast<size_t>(colEnd - colFirst) * 4;
 
-  // Horizontal pass over the source rows that matter, kept with 8 extra bits.
-  const int cols = cx1 - cx0;
-  std::vector<std::uint16_t> mid(static_cast<size_t>(rowEnd - rowFirst) * cols * 3);
-  for (int r = rowFirst; r < rowEnd; ++r) {
-    const std::uint8_t* src = img.pix.data() + static_cast<size_t>(r) * img.w * 4;
-    std::uint16_t* out = mid.data() + static_cast<size_t>(r - rowFirst) * cols * 3;
-    for (int x = cx0; x < cx1; ++x) {
-      const Taps& t = tx[x];
-      int b = 0, g = 0, rd = 0;
-      const std::uint8_t* p = src + static_cast<size_t>(t.first) * 4;
-      for (int wt : t.w) {
-        b += wt * p[0];
-        g += wt * p[1];
-        rd += wt * p[2];
-        p += 4;
-      }
-      constexpr int shift = kWeightBits - 8, half = 1 << (shift - 1);
-      *out++ = static_cast<std::uint16_t>((b + half) >> shift);
-      *out++ = static_cast<std::uint16_t>((g + half) >> shift);
-      *out++ = static_cast<std::uint16_t>((rd + half) >> shift);
-    }
-  }
-
-  // Vertical pass straight into the raster.
-  constexpr int shift = kWeightBits + 8, half = 1 << (shift - 1);
-  std::vector<int> acc(static_cast<size_t>(cols) * 3);
+  // Rows first: one weight over a whole contiguous row, which vectorises.
+  std::vector<std::uint16_t> acc16(coarse ? span : 0), mid(span);
+  std::vector<std::uint32_t> acc32(coarse ? 0 : span);
   for (int y = cy0; y < cy1; ++y) {
-    const Taps& t = ty[y];
-    std::fill(acc.begin(), acc.end(), 0);
-    for (size_t k = 0; k < t.w.size(); ++k) {
-      const int wt = t.w[k];
-      const std::uint16_t* m = mid.data() + static_cast<size_t>(t.first + k - rowFirst) * cols * 3;
-      for (size_t i = 0; i < acc.size(); ++i) acc[i] += wt * m[i];
-    }
+    if (coarse)
+      rowPass<std::uint16_t, 8>(img, ty[y], colFirst, acc16, mid);
+    else
+      rowPass<std::uint32_t, kFineRowBits>(img, ty[y], colFirst, acc32, mid);
+
+    constexpr int shift = kColumnBits + 8;
+    constexpr std::uint32_t half = 1u << (shift - 1);
     std::uint8_t* out = pix + (static_cast<size_t>(dst.y + y) * W + dst.x + cx0) * 4;
-    for (int x = 0; x < cols; ++x) {
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<std::uint8_t>(std::min(255, (acc[x * 3 + c] + half) >> shift));
+    for (int x = cx0; x < cx1; ++x) {
+      const Taps& c = tx[x];
+      std::uint32_t b = 0, g = 0, r = 0;
+      const std::uint16_t* m = mid.data() + static_cast<size_t>(c.first - colFirst) * 4;
+      for (int wt : c.w) {
+        b += static_cast<std::uint32_t>(wt) * m[0];
+        g += static_cast<std::uint32_t>(wt) * m[1];
+        r += static_cast<std::uint32_t>(wt) * m[2];
+        m += 4;
+      }
+      out[0] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (b + half) >> shift));
+      out[1] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (g + half) >> shift));
+      out[2] = static_cast<std::uint8_t>(std::min<std::uint32_t>(255, (r + half) >> shift));
       out[3] = 0;
       out += 4;
     }

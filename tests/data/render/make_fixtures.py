@@ -85,6 +85,11 @@ def one_by_one_bmp():
     return head + info + pixels
 
 
+def zero_width_bmp():
+    info = struct.pack("<IiiHHIIiiII", 40, 0, 3, 1, 24, 0, 0, 2835, 2835, 0, 0)
+    return b"BM" + struct.pack("<IHHI", 54, 0, 0, 54) + info
+
+
 def huge_bmp():
     """Declares 100000 x 100000 24-bit pixels and holds none of them."""
     info = struct.pack("<IiiHHIIiiII", 40, 100000, 100000, 1, 24, 0, 0, 2835, 2835, 0, 0)
@@ -155,6 +160,7 @@ def main():
     write("bmp32_v5_alpha.bmp", bmp(32, False, header=124, alpha=lambda x, y: 0 if (x + y) % 2 else 255))
     write("one.bmp", one_by_one_bmp())
     write("huge.bmp", huge_bmp())
+    write("zero_width.bmp", zero_width_bmp())
     full = bmp(24, False)
     write("truncated.bmp", full[: len(full) - 20])
     write("alpha16.png", png16_alpha())
