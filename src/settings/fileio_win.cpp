@@ -1,7 +1,8 @@
+#include <windows.h>
+// After windows.h, which they build on.
 #include <knownfolders.h>
 #include <objbase.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <filesystem>
 #include <system_error>
