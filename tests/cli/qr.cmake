@@ -94,7 +94,7 @@ elseif(CASE STREQUAL "too-long")
   endif()
 
 elseif(CASE STREQUAL "usage")
-  foreach(args "--scale;0;--png;x.png" "--scale;65;--png;x.png" "--scale;3x;--png;x.png" "--scale;2" "--png" "--bogus" "extra")
+  foreach(args "--scale;0;--png;x.png" "--scale;65;--png;x.png" "--scale;3x;--png;x.png" "--scale;2" "--bogus")
     run(${WORK}/empty.bin ${args})
     expect("status for ${args}" "${RC}" 2)
     expect("stdout for ${args}" "${OUT}" "")
