@@ -38,10 +38,13 @@ struct JobTexts {
 
 JobTexts textsOf(Job job) {
   switch (job) {
-    case Job::Upload: return {"Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)", nullptr};
+    case Job::Upload:
+      return {"Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)", nullptr};
     case Job::Test:
-    case Job::KindTest: return {"Đang in thử…", "Đã gửi lệnh in thử – kiểm tra phiếu in ra."};
-    case Job::QueueOff: break;
+    case Job::KindTest:
+      return {"Đang in thử…", "Đã gửi lệnh in thử – kiểm tra phiếu in ra."};
+    case Job::QueueOff:
+      break;
   }
   return {"Đang tắt chế độ lấy số…", "Đã tắt chế độ lấy số trên máy in."};
 }

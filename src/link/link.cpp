@@ -30,7 +30,8 @@ Status send(const Config& c, const Bytes& data, const LinkOptions& o) {
 }
 
 Status runSteps(const Config& c, const Steps& steps, const LinkOptions& o) {
-  const auto count = static_cast<std::size_t>(std::ranges::count_if(steps, [](const step& s) { return !s.data.empty(); }));
+  const auto count =
+      static_cast<std::size_t>(std::ranges::count_if(steps, [](const step& s) { return !s.data.empty(); }));
   std::size_t number = 0;
   for (const step& s : steps) {
     if (s.data.empty()) continue;

@@ -3,8 +3,9 @@
 #undef NTDDI_VERSION
 #define NTDDI_VERSION 0x0A000003
 #include <winsock2.h>
-#include <ws2tcpip.h>
+// after winsock2.h:
 #include <mstcpip.h>
+#include <ws2tcpip.h>
 
 #include <algorithm>
 #include <climits>

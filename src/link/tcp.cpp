@@ -107,7 +107,8 @@ std::unexpected<Error> writeFailed(const std::string& address, int code) {
 }
 
 std::unexpected<Error> writeTimedOut(const std::string& address, milliseconds limit) {
-  return fail(fillMsg("gửi dữ liệu tới %s quá thời hạn %v – máy in không nhận hết dữ liệu", {address, limitText(limit)}));
+  return fail(
+      fillMsg("gửi dữ liệu tới %s quá thời hạn %v – máy in không nhận hết dữ liệu", {address, limitText(limit)}));
 }
 
 }  // namespace

@@ -47,7 +47,8 @@ struct Recorder {
   LinkOptions options(LinkOptions o = {}) {
     o.sleep = [this](std::chrono::milliseconds w) { events += "sleep " + std::to_string(w.count()) + "; "; };
     o.progress = [this](const StepProgress& p) {
-      events += "send " + std::to_string(p.number) + "/" + std::to_string(p.count) + " " + std::to_string(p.bytes) + "; ";
+      events +=
+          "send " + std::to_string(p.number) + "/" + std::to_string(p.count) + " " + std::to_string(p.bytes) + "; ";
     };
     return o;
   }
@@ -203,8 +204,8 @@ TEST(SendTCP, BlockThePrinterDoesNotTakeIsAnError) {
     }
     Sink sink({k.peer});
     ASSERT_TRUE(sink.ok());
-    auto r = sendTCP("127.0.0.1", sink.port(), noise(k.size, 9),
-                     {.writeLimit = k.peer == Peer::Stall ? 300ms : 20000ms});
+    auto r =
+        sendTCP("127.0.0.1", sink.port(), noise(k.size, 9), {.writeLimit = k.peer == Peer::Stall ? 300ms : 20000ms});
     ASSERT_FALSE(r.has_value()) << k.size;
     EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(sink.port()) + " " + k.message) << k.size;
   }
@@ -239,7 +240,7 @@ TEST(Send, PicksTheLinkByConnTypeAndNeedsAPrinterName) {
     const char* error;   // "" for success
   } cases[] = {
       {"tcp", "XP-80", "", "chưa nhập địa chỉ IP máy in"},  // TCP even with a printer named
-      {"TCP", "XP-80", "XP-80", ""},                      // only exactly "tcp" is the LAN
+      {"TCP", "XP-80", "XP-80", ""},                        // only exactly "tcp" is the LAN
       {"", "Máy in Số 1", "Máy in Số 1", ""},
       {"spool", "", "", "chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\""},
   };

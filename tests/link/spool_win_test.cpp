@@ -130,8 +130,8 @@ TEST_F(Spool, EachFailingCallGivesItsMessageAndClosesWhatWasOpened) {
     std::string message;
     const char* calls;
   } cases[] = {
-      {"open", ERROR_INVALID_PRINTER_NAME, "không mở được máy in \"XP-80\" (" + sysMessage(ERROR_INVALID_PRINTER_NAME) + ")",
-       "open "},
+      {"open", ERROR_INVALID_PRINTER_NAME,
+       "không mở được máy in \"XP-80\" (" + sysMessage(ERROR_INVALID_PRINTER_NAME) + ")", "open "},
       {"startDoc", ERROR_ACCESS_DENIED, "máy in báo lỗi khi bắt đầu in (" + sysMessage(ERROR_ACCESS_DENIED) + ")",
        "open startDoc close "},
       {"write", ERROR_OUT_OF_PAPER, "gửi dữ liệu tới máy in lỗi (" + sysMessage(ERROR_OUT_OF_PAPER) + ")",
