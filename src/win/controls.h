@@ -1,0 +1,123 @@
+#pragma once
+// The controls of the main window: the table they are built from, and the
+// rules that show, hide, move, enable and disable them for the chosen model
+// (box 130), link (box 100) and print kind (box 106).
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "win/app.h"
+#include "win/form_rules.h"
+
+namespace qv {
+
+// Control IDs that the window parts name.
+inline constexpr int idConn = 100;     // link: print queue / LAN
+inline constexpr int idPrinter = 101;  // print queue list
+inline constexpr int idRefresh = 102;  // "Làm mới"
+inline constexpr int idHost = 103;
+inline constexpr int idPort = 104;
+inline constexpr int idPaper = 105;
+inline constexpr int idMode = 106;        // print kind (Model Pelo)
+inline constexpr int idLogo = 107;        // read-only logo path
+inline constexpr int idLogoBrowse = 108;  // "Chọn ảnh…"
+inline constexpr int idLogoClear = 109;   // "Xóa"
+inline constexpr int idLogoWidth = 110;
+inline constexpr int idLogoAlign = 111;
+inline constexpr int idStart = 112;
+inline constexpr int idNumW = 113;
+inline constexpr int idNumH = 114;
+inline constexpr int idQR = 115;
+inline constexpr int idQRSize = 116;
+inline constexpr int idQRAlign = 117;
+inline constexpr int idQRPos = 118;
+inline constexpr int idNumMethod = 119;
+inline constexpr int idBackMM = 120;
+inline constexpr int idBackCmd = 121;
+inline constexpr int idDateMode = 122;
+inline constexpr int idSep = 123;
+inline constexpr int idSepLen = 124;
+inline constexpr int idAutoDaily = 125;
+inline constexpr int idKind = 126;
+inline constexpr int idEncodingTest = 127;  // "In thử 3 kiểu"
+inline constexpr int idTestTicket = 128;    // "IN THỬ 1 PHIẾU"
+inline constexpr int idUpload = 129;        // "NẠP LÊN MÁY IN"
+inline constexpr int idModel = 130;
+inline constexpr int idCopies = 131;
+inline constexpr int idText2 = 133;
+inline constexpr int idQueueIP = 134;
+inline constexpr int idQueueOff = 135;  // "TẮT CHẾ ĐỘ LẤY SỐ"
+
+// Line-editor row r (0..3 the lines, 4 the label) has ID base 300 + 10·r:
+// text b, font b+1, size b+2, bold b+3, italic b+4, alignment b+5,
+// position b+6 (rows 0..3 only).
+constexpr int lineBase(int row) { return 300 + 10 * row; }
+
+enum class Kind {
+  label,        // STATIC, one line vertically centred
+  text,         // STATIC, wrapping
+  centredText,  // STATIC, centred
+  header,       // section header (fontHeader, headerSet)
+  muted,        // grey caption (fontSmall, mutedSet, height 18)
+  textBox,
+  numberBox,
+  readOnlyBox,
+  listBox,      // drop-down list
+  editableBox,  // drop-down with an edit field
+  checkBox,
+  button,  // owner-drawn push button
+};
+
+enum class FontId { normal, bold, header, big, small };
+
+// One row of the control table.
+struct ControlRow {
+  Kind kind = Kind::label;
+  int id = 0;  // 0: no ID
+  std::string caption{};
+  std::vector<std::string> items{};     // list and editable boxes
+  lrect rect{};                         // default layout (Model Pelo, no model)
+  std::optional<lrect> sira{}, tuvo{};  // replacements for model index 2 and 3
+  int mask = 15;                        // bit 0 no model, 1 Pelo, 2 Sira, 3 Tuvo
+  FontId font = FontId::normal;
+  int align = SS_LEFT;        // muted captions: SS_LEFT or SS_CENTER
+  HWND App::*slot = nullptr;  // special handle to keep (lblStatus…)
+};
+
+// Every control of the window, in creation order.
+const std::vector<ControlRow>& controlRows();
+
+// mk: creates one child control of the main window (style | WS_CHILD |
+// WS_VISIBLE, rectangle converted to pixels, font 0 = fontNormal) and
+// registers it (ctrl, controls, rects, masks with curMask).
+HWND mk(App& app, const wchar_t* cls, const std::string& text, DWORD style, DWORD exStyle, lrect r, int id, HFONT font);
+HWND muted(App& app, const std::string& text, int x, int y, int w, DWORD style);
+HWND header(App& app, const std::string& text, int y);
+HWND combo(App& app, int id, lrect r, bool editable, const std::vector<std::string>& items);
+HWND check(App& app, int id, const std::string& text, int x, int y, int w);
+
+// Creates every control of controlRows(), fills altRects, stores
+// previewRect and fills the printer box (loadPrinterList).
+void buildUI(App& app);
+
+// Model index: selection of box 130 clamped to 0..3 (none gives 0).
+int modelIndex(const App& app);
+
+// Moves every control to its rectangle for the current model, shows the
+// ones whose mask has the model's bit, then showConn and showMode, and has
+// the whole window repainted.
+void layoutModel(App& app);
+// Printer row for the print-queue link, address row for the LAN link.
+void showConn(App& app);
+// Model Pelo's printer-text kind: encoding row shown, image-only controls
+// disabled; buttons 128 and 129 enabled only once a model is chosen.
+void showMode(App& app);
+
+// Refills box 101 from the print queues and selects the saved queue, else the
+// first thermal-looking one, else the first; sets cfg.Printer to it. An empty
+// list leaves the box empty and cfg.Printer as it was.
+void loadPrinterList(App& app);
+
+}  // namespace qv

@@ -1,0 +1,195 @@
+// The Windows headers need windows.h first.
+// clang-format off
+#include <windows.h>
+#include <uxtheme.h>
+// clang-format on
+
+#include <algorithm>
+
+#include "base/wintext.h"
+#include "link/spool.h"
+#include "win/controls.h"
+#include "win/form.h"
+
+namespace qv {
+
+namespace {
+
+// Captions such as "MODEL  &  KẾT NỐI" mean a plain ampersand; no caption
+// carries a keyboard mnemonic.
+constexpr DWORD kNoPrefix = SS_NOPREFIX;
+
+HFONT fontOf(const App& app, FontId f) {
+  switch (f) {
+    case FontId::bold:
+      return app.fontBold.get();
+    case FontId::header:
+      return app.fontHeader.get();
+    case FontId::big:
+      return app.fontBig.get();
+    case FontId::small:
+      return app.fontSmall.get();
+    case FontId::normal:
+      break;
+  }
+  return app.fontNormal.get();
+}
+
+void showIf(HWND h, bool on) {
+  if (h) ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+}
+
+HWND create(App& app, const ControlRow& row) {
+  const lrect& r = row.rect;
+  const HFONT font = fontOf(app, row.font);
+  switch (row.kind) {
+    case Kind::label:
+      return mk(app, L"STATIC", row.caption, SS_CENTERIMAGE | kNoPrefix, 0, r, row.id, font);
+    case Kind::text:
+      return mk(app, L"STATIC", row.caption, SS_LEFT | kNoPrefix, 0, r, row.id, font);
+    case Kind::centredText:
+      return mk(app, L"STATIC", row.caption, SS_CENTER | kNoPrefix, 0, r, row.id, font);
+    case Kind::header:
+      return header(app, row.caption, r.y);
+    case Kind::muted:
+      return muted(app, row.caption, r.x, r.y, r.w, row.align);
+    case Kind::textBox:
+      return mk(app, L"EDIT", row.caption, WS_TABSTOP | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, r, row.id, font);
+    case Kind::numberBox:
+      return mk(app, L"EDIT", row.caption, WS_TABSTOP | ES_NUMBER | ES_AUTOHSCROLL | ES_CENTER, WS_EX_CLIENTEDGE, r,
+                row.id, font);
+    case Kind::readOnlyBox:
+      return mk(app, L"EDIT", row.caption, ES_READONLY | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, r, row.id, font);
+    case Kind::listBox:
+      return combo(app, row.id, r, false, row.items);
+    case Kind::editableBox:
+      return combo(app, row.id, r, true, row.items);
+    case Kind::checkBox:
+      return check(app, row.id, row.caption, r.x, r.y, r.w);
+    case Kind::button:
+      return mk(app, L"BUTTON", row.caption, WS_TABSTOP | BS_OWNERDRAW, 0, r, row.id, font);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+HWND mk(App& app, const wchar_t* cls, const std::string& text, DWORD style, DWORD exStyle, lrect r, int id,
+        HFONT font) {
+  const RECT p = app.pxRect(r);
+  HWND h = CreateWindowExW(exStyle, cls, u16(text).c_str(), style | WS_CHILD | WS_VISIBLE, p.left, p.top,
+                           p.right - p.left, p.bottom - p.top, app.hwndMain,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.hInst, nullptr);
+  // A control the system refused is left out of every registry, so the
+  // layout and the form never address a null window.
+  if (!h) return nullptr;
+  SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font ? font : app.fontNormal.get()), TRUE);
+  if (id > 0) app.ctrl[id] = h;
+  app.masks[h] = app.curMask;
+  app.controls.push_back(h);
+  app.rects[h] = r;
+  return h;
+}
+
+HWND muted(App& app, const std::string& text, int x, int y, int w, DWORD style) {
+  HWND h = mk(app, L"STATIC", text, (style & 0xFF) | kNoPrefix, 0, {x, y, w, 18}, 0, app.fontSmall.get());
+  if (h) app.mutedSet.insert(h);
+  return h;
+}
+
+HWND header(App& app, const std::string& text, int y) {
+  HWND h = mk(app, L"STATIC", text, SS_LEFT | kNoPrefix, 0, {24, y, 600, 24}, 0, app.fontHeader.get());
+  if (h) {
+    app.headerSet.insert(h);
+    app.headers.push_back(h);
+  }
+  return h;
+}
+
+HWND combo(App& app, int id, lrect r, bool editable, const std::vector<std::string>& items) {
+  r.h = 320;
+  const DWORD style = WS_VSCROLL | WS_TABSTOP | (editable ? CBS_DROPDOWN : CBS_DROPDOWNLIST);
+  HWND h = mk(app, L"COMBOBOX", "", style, 0, r, id, nullptr);
+  for (const auto& s : items) SendMessageW(h, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u16(s).c_str()));
+  return h;
+}
+
+HWND check(App& app, int id, const std::string& text, int x, int y, int w) {
+  HWND h = mk(app, L"BUTTON", text, WS_TABSTOP | BS_AUTOCHECKBOX, 0, {x, y, w, 28}, id, nullptr);
+  // Themed check boxes ignore the colours of WM_CTLCOLORSTATIC; the dark
+  // theme needs the classic drawing.
+  if (h) SetWindowTheme(h, L"", L"");
+  return h;
+}
+
+void buildUI(App& app) {
+  app.altRects[2];
+  app.altRects[3];
+  for (const ControlRow& row : controlRows()) {
+    app.curMask = row.mask;
+    HWND h = create(app, row);
+    if (!h) continue;
+    if (row.sira) app.altRects[2][h] = *row.sira;
+    if (row.tuvo) app.altRects[3][h] = *row.tuvo;
+    if (row.slot) app.*row.slot = h;
+  }
+  app.curMask = 15;
+  app.previewRect = app.pxRect({876, 112, 300, 740});
+  loadPrinterList(app);
+}
+
+int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), 0, 3); }
+
+void layoutModel(App& app) {
+  const int m = modelIndex(app);
+  const auto alt = app.altRects.find(m);
+  for (HWND h : app.controls) {
+    const lrect* r = &app.rects[h];
+    if (alt != app.altRects.end()) {
+      auto it = alt->second.find(h);
+      if (it != alt->second.end()) r = &it->second;
+    }
+    const RECT p = app.pxRect(*r);
+    SetWindowPos(h, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_NOZORDER);
+    showIf(h, (app.masks[h] >> m) & 1);
+  }
+  showConn(app);
+  showMode(app);
+  InvalidateRect(app.hwndMain, nullptr, TRUE);
+}
+
+void showConn(App& app) {
+  const bool lan = cbGet(app, idConn) == 1;
+  for (HWND h : {app.lblPrinter, app.item(idPrinter), app.item(idRefresh)}) showIf(h, !lan);
+  for (HWND h : {app.lblHost, app.item(idHost), app.lblPort, app.item(idPort)}) showIf(h, lan);
+}
+
+void showMode(App& app) {
+  const int m = modelIndex(app);
+  const bool textKind = m == 1 && cbGet(app, idMode) == 1;
+  if (m == 1)
+    for (HWND h : {app.lblEncoding, app.item(idKind), app.item(idEncodingTest)}) showIf(h, textKind);
+
+  std::vector<int> imageOnly = {idLogoBrowse, idLogoClear, idLogoWidth, idLogoAlign, idQRSize, idQRAlign, idQRPos};
+  for (int r = 0; r <= 4; ++r) {
+    imageOnly.push_back(lineBase(r) + 1);
+    imageOnly.push_back(lineBase(r) + 4);
+  }
+  for (int id : imageOnly)
+    if (HWND h = app.item(id)) EnableWindow(h, !textKind);
+  for (int id : {idTestTicket, idUpload})
+    if (HWND h = app.item(id)) EnableWindow(h, m != 0);
+}
+
+void loadPrinterList(App& app) {
+  HWND box = app.item(idPrinter);
+  SendMessageW(box, CB_RESETCONTENT, 0, 0);
+  const std::vector<std::string> names = app.options.printers ? app.options.printers() : listPrinters();
+  for (const auto& n : names) SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u16(n).c_str()));
+  const auto pick = pickPrinter(names, app.cfg.Printer);
+  if (!pick) return;
+  SendMessageW(box, CB_SETCURSEL, *pick, 0);
+  app.cfg.Printer = names[*pick];
+}
+
+}  // namespace qv

@@ -1,0 +1,56 @@
+#pragma once
+// The exchange between the form's controls and the live settings cfg.
+//
+// Bad input never raises a message: box indexes are clamped into their
+// lists, and a typed value that does not parse or is out of range leaves the
+// previous setting in cfg (while the box keeps showing what was typed).
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+
+#include "settings/config.h"
+#include "win/app.h"
+#include "win/form_rules.h"
+
+namespace qv {
+
+// Control accessors; an ID without a control reads as nothing selected,
+// unticked or empty.
+void cbSet(const App& app, int id, std::int64_t index);  // outside the list: no selection
+int cbGet(const App& app, int id);                       // −1 when nothing is selected
+std::string cbText(const App& app, int id);              // "" when nothing is selected
+void chkSet(const App& app, int id, bool on);
+bool chkGet(const App& app, int id);            // true only when ticked
+std::string getText(HWND h);                    // up to the first NUL
+void setText(HWND h, const std::string& text);  // NUL characters dropped
+
+// Line-editor row 0..3 (a line) or 4 (the label, which has no position box).
+void writeLine(const App& app, int row, const Line& line);
+// The line typed in a row; `old` supplies every value that was refused and,
+// for row 4, Top.
+Line readLine(const App& app, int row, const Line& old);
+
+// Fills the whole form from cfg (the print-queue box excepted: buildUI has
+// filled it), then lays it out for the model. `loading` is set meanwhile so
+// the controls' change notifications are ignored.
+void writeUI(App& app);
+// Reads the whole form into cfg; writes nothing back into the form.
+void readUI(App& app);
+
+// Renders the preview of cfg (none while no model is chosen), shows the
+// renderer's message under the preview (Model Sira: beside its text box)
+// and has the preview area repainted.
+void refresh(App& app);
+
+// The logo file dialog; a confirmed choice becomes the logo path, then
+// readUI and refresh. Cancelling changes nothing.
+void browseLogo(App& app);
+// Empties the logo path, then readUI and refresh.
+void clearLogo(App& app);
+
+// The strings' UTF-16 units, each followed by a 0 unit, and a final 0 unit:
+// the form of an open-file dialog's filter.
+std::wstring utf16z(std::initializer_list<std::string> parts);
+
+}  // namespace qv

@@ -1,0 +1,24 @@
+#pragma once
+// The main window's procedure and the named handlers it dispatches to.
+#include <windows.h>
+
+#include "win/app.h"
+
+namespace qv {
+
+// The procedure of the main window for a window that has its App.
+LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp);
+
+// WM_CLOSE: the form is read and saved, then the window is destroyed; no
+// question is asked.
+void onClose(App& app);
+// WM_DESTROY: ends the message loop.
+void onDestroy(App& app);
+// WM_COMMAND from control `id` with notification `code`.
+void onCommand(App& app, int id, int code);
+// WM_TIMER: 1 the edit debounce, 2 the 30-second tick; others do nothing.
+void onTimer(App& app, UINT_PTR timer);
+// WM_DRAWITEM for the owner-drawn buttons.
+void paintButton(App& app, const DRAWITEMSTRUCT& d);
+
+}  // namespace qv

@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""Draws the program icon and writes it as a Windows .ico file.
+
+The mark: an orange queue ticket with punched notches and a perforation,
+showing the number 01, on a dark rounded square. Every size is drawn from
+the same shapes (signed distances, one sample per pixel, edges smoothed over
+one pixel) and stored as a 32-bit BGRA bitmap with its AND mask.
+
+Usage: make_icon.py OUTPUT.ico
+"""
+import math
+import struct
+import sys
+
+SIZES = (16, 24, 32, 48, 64, 128, 256)
+
+DARK = (24, 24, 27)
+DEEP = (9, 9, 11)
+ACCENT = (249, 115, 22)
+ACCENT_DARK = (194, 65, 12)
+
+
+def rounded_box(px, py, cx, cy, hw, hh, r):
+    """Signed distance to a rounded rectangle centred at (cx, cy)."""
+    qx = abs(px - cx) - hw + r
+    qy = abs(py - cy) - hh + r
+    outside = math.hypot(max(qx, 0.0), max(qy, 0.0))
+    return outside + min(max(qx, qy), 0.0) - r
+
+
+def circle(px, py, cx, cy, r):
+    return math.hypot(px - cx, py - cy) - r
+
+
+def capsule(px, py, ax, ay, bx, by, r):
+    """Signed distance to a thick segment from (ax, ay) to (bx, by)."""
+    dx, dy = bx - ax, by - ay
+    t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)
+    t = min(max(t, 0.0), 1.0)
+    return math.hypot(px - ax - t * dx, py - ay - t * dy) - r
+
+
+def ticket(px, py):
+    """The ticket: a rounded card with two semicircular notches."""
+    body = rounded_box(px, py, 128, 128, 104, 64, 14)
+    notch = min(circle(px, py, 24, 128, 18), circle(px, py, 232, 128, 18))
+    return max(body, -notch)
+
+
+def perforation(px, py):
+    """Short dashes across the stub at x = 80."""
+    d = 1e9
+    for y in range(80, 180, 20):
+        d = min(d, capsule(px, py, 80, y, 80, y + 8, 3.5))
+    return d
+
+
+def digits(px, py):
+    """The number 01 in thick strokes on the ticket's right part."""
+    zero = abs(rounded_box(px, py, 128, 128, 22, 38, 22)) - 8
+    one = min(capsule(px, py, 184, 92, 184, 166, 9), capsule(px, py, 184, 92, 166, 106, 9))
+    return min(zero, one)
+
+
+def cover(d, scale):
+    """Coverage of a pixel whose centre lies at signed distance d (in the
+    256-unit drawing space) from an edge."""
+    return min(max(0.5 - d / scale, 0.0), 1.0)
+
+
+def over(dst, colour, a):
+    return tuple(dst[i] * (1 - a) + colour[i] * a for i in range(3))
+
+
+def render(size):
+    scale = 256.0 / size  # drawing units per pixel
+    rows = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            px = (x + 0.5) * scale
+            py = (y + 0.5) * scale
+            bg = cover(rounded_box(px, py, 128, 128, 128, 128, 48), scale)
+            rgb = over(DEEP, DARK, cover(rounded_box(px, py, 128, 128, 120, 120, 42), scale))
+            shadow = cover(ticket(px - 4, py - 6) - 2, scale) * 0.6
+            rgb = over(rgb, DEEP, shadow)
+            t = cover(ticket(px, py), scale)
+            rgb = over(rgb, ACCENT, t)
+            if size >= 32:
+                rgb = over(rgb, ACCENT_DARK, cover(perforation(px, py), scale) * t)
+            rgb = over(rgb, DARK, cover(digits(px, py), scale) * t)
+            row.append((round(rgb[0]), round(rgb[1]), round(rgb[2]), round(bg * 255)))
+        rows.append(row)
+    return rows
+
+
+def bitmap_entry(size, rows):
+    """A BITMAPINFOHEADER, the BGRA rows bottom-up and the AND mask."""
+    header = struct.pack("<IiiHHIIiiII", 40, size, size * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    pixels = bytearray()
+    for row in reversed(rows):
+        for r, g, b, a in row:
+            pixels += bytes((b, g, r, a))
+    stride = ((size + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        line = bytearray(stride)
+        for x, (_, _, _, a) in enumerate(row):
+            if a == 0:
+                line[x // 8] |= 0x80 >> (x % 8)
+        mask += line
+    return header + bytes(pixels) + bytes(mask)
+
+
+def main():
+    if len(sys.argv) != 2:
+        sys.exit(__doc__)
+    images = [(s, bitmap_entry(s, render(s))) for s in SIZES]
+    out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
+    offset = 6 + 16 * len(images)
+    for size, data in images:
+        dim = 0 if size == 256 else size
+        out += struct.pack("<BBBBHHII", dim, dim, 0, 0, 1, 32, len(data), offset)
+        offset += len(data)
+    for _, data in images:
+        out += data
+    with open(sys.argv[1], "wb") as f:
+        f.write(out)
+
+
+if __name__ == "__main__":
+    main()

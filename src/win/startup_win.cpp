@@ -1,0 +1,242 @@
+// Start-up: the single instance, the display set-up, the main window and the
+// message loop.
+
+// The Windows headers need windows.h first.
+// clang-format off
+#include <windows.h>
+#include <commctrl.h>
+// clang-format on
+
+#include <string_view>
+
+#include "base/wintext.h"
+#include "render/gdi_scoped_win.h"
+#include "win/app.h"
+#include "win/brand.h"
+#include "win/controls.h"
+#include "win/form.h"
+#include "win/handlers.h"
+
+namespace qv {
+
+namespace {
+
+constexpr std::string_view kManifest =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+    "<assembly xmlns=\"urn:schemas-microsoft-com:asm.v1\" manifestVersion=\"1.0\">\n"
+    "<dependency><dependentAssembly><assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" "
+    "version=\"6.0.0.0\" processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>"
+    "</dependentAssembly></dependency>\n"
+    "</assembly>";
+
+static_assert(sizeof(ACTCTXW) == 56);
+
+// The activation context stays active on the UI thread for the whole run.
+struct ActivationContext {
+  HANDLE ctx = INVALID_HANDLE_VALUE;
+  ULONG_PTR cookie = 0;
+  ~ActivationContext() {
+    if (cookie) DeactivateActCtx(0, cookie);
+    if (ctx != INVALID_HANDLE_VALUE) ReleaseActCtx(ctx);
+  }
+};
+
+bool writeManifest(const std::wstring& path) {
+  win::UniqueHandle f(
+      CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!f) return false;
+  DWORD written = 0;
+  return WriteFile(f.get(), kManifest.data(), static_cast<DWORD>(kManifest.size()), &written, nullptr) &&
+         written == kManifest.size();
+}
+
+void enableVisualStyles() {
+  wchar_t dir[MAX_PATH + 1] = {};
+  const DWORD n = GetTempPathW(MAX_PATH + 1, dir);
+  if (n == 0 || n > MAX_PATH) return;
+  const std::wstring path = std::wstring(dir, n) + L"quorvan.manifest";
+  if (!writeManifest(path)) return;
+
+  static ActivationContext active;
+  if (active.cookie) return;
+  ACTCTXW ac{};
+  ac.cbSize = sizeof ac;
+  ac.lpSource = path.c_str();
+  HANDLE ctx = CreateActCtxW(&ac);
+  if (ctx == nullptr || ctx == INVALID_HANDLE_VALUE) return;
+  ULONG_PTR cookie = 0;
+  if (!ActivateActCtx(ctx, &cookie)) {
+    ReleaseActCtx(ctx);
+    return;
+  }
+  active.ctx = ctx;
+  active.cookie = cookie;
+}
+
+LRESULT CALLBACK wndProcEntry(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_NCCREATE) {
+    auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+    auto* app = static_cast<App*>(cs->lpCreateParams);
+    SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(app));
+    if (app) app->hwndMain = w;
+  }
+  App* app = appOf(w);
+  if (!app) return DefWindowProcW(w, msg, wp, lp);
+  if (msg == WM_NCDESTROY) {
+    SetWindowLongPtrW(w, GWLP_USERDATA, 0);
+    app->hwndMain = nullptr;
+    return DefWindowProcW(w, msg, wp, lp);
+  }
+  return wndProc(*app, w, msg, wp, lp);
+}
+
+void loadIcons(App& app) {
+  app.iconLarge.reset(static_cast<HICON>(
+      LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, app.px(32), app.px(32), LR_DEFAULTCOLOR)));
+  if (app.iconLarge)
+    app.iconSmall.reset(static_cast<HICON>(
+        LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, app.px(16), app.px(16), LR_DEFAULTCOLOR)));
+  else
+    app.iconSmall.reset();
+}
+
+bool registerClass(App& app) {
+  HICON standard = LoadIconW(nullptr, IDI_APPLICATION);  // shared: never destroyed
+  WNDCLASSEXW wc{};
+  static_assert(sizeof wc == 80);
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = wndProcEntry;
+  wc.hInstance = app.hInst;
+  wc.hIcon = app.iconLarge ? app.iconLarge.get() : standard;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = app.brushBg.get();
+  wc.lpszClassName = kWindowClass;
+  wc.hIconSm = app.iconLarge ? app.iconSmall.get() : standard;
+  if (!RegisterClassExW(&wc)) return false;
+  app.windowClass = win::WindowClass(kWindowClass, app.hInst);
+  return true;
+}
+
+}  // namespace
+
+App::~App() {
+  if (hwndMain) DestroyWindow(hwndMain);
+}
+
+HWND App::item(int id) const {
+  auto it = ctrl.find(id);
+  return it == ctrl.end() ? nullptr : it->second;
+}
+
+App* appOf(HWND w) {
+  if (!w) return nullptr;
+  wchar_t cls[32] = {};
+  if (!GetClassNameW(w, cls, 32) || std::wstring_view(cls) != kWindowClass) return nullptr;
+  return reinterpret_cast<App*>(GetWindowLongPtrW(w, GWLP_USERDATA));
+}
+
+void initProcess() {
+  SetProcessDPIAware();
+  enableVisualStyles();
+  INITCOMMONCONTROLSEX icc{};
+  icc.dwSize = 8;
+  icc.dwICC = 0xFF;
+  InitCommonControlsEx(&icc);
+}
+
+double screenDpiScale() {
+  gdi::ScreenDC screen;
+  const int dpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
+  return dpi != 0 ? dpi / 96.0 : 1.0;
+}
+
+HFONT createFont(int height, bool bold, const wchar_t* face) {
+  return CreateFontW(-height, 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
+}
+
+Config loadSettings(const App& app) {
+  return app.options.settingsPath.empty() ? loadConfig() : loadConfigFrom(app.options.settingsPath);
+}
+
+void saveSettings(const App& app) {
+  if (app.options.settingsPath.empty())
+    saveConfig(app.cfg);
+  else
+    saveConfigTo(app.cfg, app.options.settingsPath);
+}
+
+bool createApp(App& app) {
+  app.dpiScale = app.options.dpiScale.value_or(screenDpiScale());
+  app.cfg = loadSettings(app);
+  loadBrandLogo(app);
+  app.hInst = GetModuleHandleW(nullptr);
+
+  app.brushBg.reset(CreateSolidBrush(colBg));
+  app.brushPanel.reset(CreateSolidBrush(colPanel));
+  app.brushDeep.reset(CreateSolidBrush(colDeep));
+  app.brushAccent.reset(CreateSolidBrush(colAccent));
+  app.brushAccentDark.reset(CreateSolidBrush(colAccentDark));
+  app.brushWhite = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+
+  const wchar_t* face = L"Segoe UI";
+  app.fontNormal.reset(createFont(app.px(15), false, face));
+  app.fontBold.reset(createFont(app.px(15), true, face));
+  app.fontHeader.reset(createFont(app.px(16), true, face));
+  app.fontBig.reset(createFont(app.px(19), true, face));
+  app.fontSmall.reset(createFont(app.px(13), false, face));
+  app.fontTitle.reset(createFont(app.px(26), true, face));
+  app.fontGuide.reset(createFont(app.px(14), false, face));
+
+  loadIcons(app);
+  if (!registerClass(app)) return false;
+
+  RECT r{0, 0, app.px(1200), app.px(872)};
+  AdjustWindowRect(&r, kWindowStyle, FALSE);
+  HWND w = CreateWindowExW(0, kWindowClass, u16(kWindowTitle).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, app.hInst, &app);
+  if (!w) return false;
+  app.hwndMain = w;
+
+  buildUI(app);
+  writeUI(app);
+  refresh(app);
+  if (app.options.show) {
+    ShowWindow(w, SW_SHOW);
+    UpdateWindow(w);
+  }
+  SetTimer(w, kTimerTick, 30000, nullptr);
+  return true;
+}
+
+int runMessageLoop(HWND main) {
+  MSG msg;
+  for (;;) {
+    const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    if (main && IsWindow(main) && IsDialogMessageW(main, &msg)) continue;
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+int runQuorvan(HINSTANCE) {
+  // The handle stays open until the process ends, which keeps the name taken.
+  HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
+  const DWORD err = GetLastError();
+  win::UniqueHandle single(mutex);
+  if (err == ERROR_ALREADY_EXISTS) {
+    if (HWND first = FindWindowW(kWindowClass, nullptr)) {
+      ShowWindow(first, SW_RESTORE);
+      SetForegroundWindow(first);
+    }
+    return 0;
+  }
+  initProcess();
+  App app;
+  if (!createApp(app)) return 0;
+  return runMessageLoop(app.hwndMain);
+}
+
+}  // namespace qv
