@@ -339,3 +339,10 @@ class FreeTypeBackend final : public RasterBackend {
 std::unique_ptr<RasterBackend> platformBackend() { return std::make_unique<FreeTypeBackend>(); }
 
 }  // namespace qv
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig keeps a few hundred bytes of its parsed configuration without a
+// reference (once per process); every sanitized program that renders text
+// would otherwise end with a leak report.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -36,8 +36,8 @@ class GdiBackend final : public RasterBackend {
 
   int createFont(const FontSpec& s) override {
     if (!dc_.get()) return -1;
-    HFONT f = CreateFontW(s.wpx > 0 ? s.px : -s.px, s.wpx, 0, 0, s.bold ? FW_BOLD : FW_NORMAL, s.italic, FALSE,
-                          FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0,
+    HFONT f = CreateFontW(s.wpx > 0 ? s.px : -s.px, s.wpx, 0, 0, s.bold ? FW_BOLD : FW_NORMAL, s.italic, FALSE, FALSE,
+                          DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, 0,
                           u16(s.face).c_str());
     if (!f) return -1;
     fonts_.emplace_back(f);
@@ -81,14 +81,16 @@ class GdiBackend final : public RasterBackend {
     TextOutW(dc_.get(), x, y, w->data(), static_cast<int>(w->size()));
   }
 
-  void fill(const rect& r, bool black) override { PatBlt(dc_.get(), r.x, r.y, r.w, r.h, black ? BLACKNESS : WHITENESS); }
+  void fill(const rect& r, bool black) override {
+    PatBlt(dc_.get(), r.x, r.y, r.w, r.h, black ? BLACKNESS : WHITENESS);
+  }
 
   void stretch(const rgba& image, const rect& dst) override {
     if (image.w <= 0 || image.h <= 0) return;
     BITMAPINFO bi = gdi::topDown32(image.w, image.h);
     SetStretchBltMode(dc_.get(), HALFTONE);
-    StretchDIBits(dc_.get(), dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi,
-                  DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(dc_.get(), dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi, DIB_RGB_COLORS,
+                  SRCCOPY);
   }
 
   std::vector<std::uint8_t> pixels() override {

@@ -16,8 +16,20 @@ namespace {
 // a Windows line end included), no-break and the typographic spaces.
 bool isSpace(char32_t c) {
   switch (c) {
-    case U'\t': case U'\n': case U'\v': case U'\f': case U'\r': case U' ':
-    case 0x85: case 0xA0: case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+    case U'\t':
+    case U'\n':
+    case U'\v':
+    case U'\f':
+    case U'\r':
+    case U' ':
+    case 0x85:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -171,8 +183,7 @@ op placed(const item& it, std::int64_t y) {
   return o;
 }
 
-Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* logo, int logoPercent,
-              int logoAlign) {
+Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* logo, int logoPercent, int logoAlign) {
   Layout out;
   std::int64_t cursor = 4;
   const int K = W - 16;
@@ -241,8 +252,8 @@ void drawQR(RasterBackend& b, int W, const op& o) {
 
 }  // namespace
 
-Rendered renderItemsWith(RasterBackend& b, int W, const std::vector<item>& items, const rgba* logo,
-                         int logoPercent, int logoAlign) {
+Rendered renderItemsWith(RasterBackend& b, int W, const std::vector<item>& items, const rgba* logo, int logoPercent,
+                         int logoAlign) {
   Rendered res;
   res.ticket.W = W;
   if (items.empty() || W <= 0) return res;

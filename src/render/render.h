@@ -10,7 +10,15 @@
 
 namespace qv {
 
-// Reads a BMP (by extension) or a PNG/JPEG (by content) logo file.
+// Reads a logo file into a top-down raster (blue, green, red, 0), read
+// afresh on every call. A path whose extension (from the last dot, with no
+// slash or backslash after it) is ".bmp" in any case takes the BMP path;
+// every other path is decoded by content as PNG or JPEG, transparency
+// composited over white. Errors, %s being the file name without folders:
+//   BMP not loadable (missing, damaged, not a BMP, over 64 Mpx) "không đọc được file logo %s"
+//   BMP without width or height                                 "file logo không hợp lệ"
+//   other file that cannot be opened                            "không mở được file logo %s"
+//   other file not a sound PNG or JPEG, or over 64 Mpx          "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)"
 Result<rgba> loadLogo(const std::string& path);
 
 // The result of renderItems: the raster and where logos were drawn.
@@ -19,8 +27,14 @@ struct Rendered {
   std::vector<rect> logos;
 };
 
-// Lays out and draws the items into a white raster W dots wide, with the
-// platform's text backend (GDI on Windows, FreeType on Linux).
+// Lays out and draws the items from the top into a white raster W dots wide
+// (8-dot side margins, 4 blank rows above and below), with the platform's
+// text backend (GDI on Windows, FreeType on Linux). Text wraps at words,
+// a word wider than the line at characters; text ends at a NUL character.
+// logo (may be null) is drawn by kLogo items at logoPercent of W, aligned
+// 0 left, 2 right, other centre; its rectangles come back in drawing order.
+// An empty item list, or a raster that cannot be made, gives W × 0 with no
+// pixels. Each call is self-contained; safe on any thread.
 Rendered renderItems(int W, const std::vector<item>& items, const rgba* logo, int logoPercent, int logoAlign);
 
 // Head (above the number) and foot (below it) of an image ticket, trimmed.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "print.h"
@@ -73,7 +74,9 @@ TEST(Backend, LineInkStaysInItsBox) {
       {"left", textItem("Hồ Chí Minh quận 1", 40, 0)},
       {"centre_bold", textItem("Vui lòng chờ", 34, 1, true)},
       {"printer_font_cell", textItem("ÁgÉpÝ", 24, 0, false, 11)},
+      {"unknown_face_falls_back", textItem("Phông lạ", 34, 0)},
   };
+  cases[3].it.face = "Không Có Phông Này";
   for (const Case& c : cases) {
     Rendered r = renderItems(576, {c.it}, nullptr, 0, 0);
     const int advance = c.it.wpx > 0 ? c.it.px + 2 : c.it.px * 120 / 100;
@@ -186,6 +189,29 @@ TEST(Backend, FillsAndLogoAreExact) {
   EXPECT_EQ(colour(qx + 7, qy + 7), black);
   EXPECT_EQ(colour(qx - 1, qy), white);
   EXPECT_EQ(colour(qx, qy + 4), white);
+}
+
+TEST(Backend, ThreadsRenderAlike) {
+  // Fonts and their glyphs are shared between calls; calls on several
+  // threads at once must neither collide nor change each other's pictures.
+  std::vector<item> items = {textItem("Xin cảm ơn Quý khách!", 34, 1, true), textItem("Đường 1", 28, 0),
+                             textItem("Số: 001", 24, 2, false, 11)};
+  const Rendered reference = renderItems(384, items, nullptr, 0, 0);
+  std::vector<std::vector<std::uint8_t>> results(4);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < results.size(); ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) {
+        std::vector<item> mine = items;
+        mine[1].px = 28 + round % 3;  // other sizes of the same faces meanwhile
+        renderItems(384, mine, nullptr, 0, 0);
+        Rendered r = renderItems(384, items, nullptr, 0, 0);
+        if (r.ticket.Pix != reference.ticket.Pix) return;
+      }
+      results[t] = reference.ticket.Pix;
+    });
+  for (std::thread& th : threads) th.join();
+  for (const auto& r : results) EXPECT_EQ(r, reference.ticket.Pix);
 }
 
 // Writes a sample ticket head for looking at: set QUORVAN_RENDER_SAMPLE to

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/utf8.h"
-#include "render/raster.h"
 #include "print.h"
+#include "render/raster.h"
 
 namespace qv {
 namespace {
@@ -22,7 +22,9 @@ struct Drawn {
   bool operator==(const Drawn&) const = default;
 };
 
-void PrintTo(const Drawn& d, std::ostream* os) { *os << "\"" << d.text << "\" at " << d.x << "," << d.y << " font " << d.font; }
+void PrintTo(const Drawn& d, std::ostream* os) {
+  *os << "\"" << d.text << "\" at " << d.x << "," << d.y << " font " << d.font;
+}
 
 class FixedBackend : public RasterBackend {
  public:
@@ -118,27 +120,30 @@ TEST_P(Wrap, Lines) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rasteriser, Wrap,
-    ::testing::Values(
-        // K = 100: ten characters per line.
-        WrapCase{"two_words_fit", 116, "abcd efgh", {"abcd efgh"}},
-        WrapCase{"exact_fit_is_not_wider", 116, "abcd efghi", {"abcd efghi"}},
-        WrapCase{"third_word_wraps", 116, "abc def ghi", {"abc def", "ghi"}},
-        WrapCase{"spaces_collapse", 116, "  ab \t  cd   ", {"ab cd"}},
-        WrapCase{"crlf_and_nbsp_are_space", 116, "ab\r\ncd\xC2\xA0" "ef", {"ab", "cd ef"}},
-        WrapCase{"empty_text_one_blank_line", 116, "", {""}},
-        WrapCase{"only_spaces_one_blank_line", 116, "   ", {""}},
-        WrapCase{"double_break_blank_middle", 116, "ab\n\ncd", {"ab", "", "cd"}},
-        WrapCase{"trailing_break", 116, "ab\n", {"ab", ""}},
-        WrapCase{"long_word_breaks_at_last_fit", 56, "abcdefghijk", {"abcd", "efgh", "ijk"}},
-        WrapCase{"rest_of_broken_word_joins_next", 56, "abcdefg hi", {"abcd", "efg", "hi"}},
-        WrapCase{"rest_and_short_word_share", 66, "abcdefg h", {"abcde", "fg h"}},
-        WrapCase{"word_after_short_one_breaks_alone", 56, "ab cdefghij", {"ab", "cdef", "ghij"}},
-        WrapCase{"breaks_by_code_point", 36, "Đường", {"Đư", "ờn", "g"}},
-        WrapCase{"char_wider_than_line", 116, "a@b", {"a", "@", "b"}},
-        WrapCase{"wide_char_alone", 116, "@", {"@"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rasteriser, Wrap,
+                         ::testing::Values(
+                             // K = 100: ten characters per line.
+                             WrapCase{"two_words_fit", 116, "abcd efgh", {"abcd efgh"}},
+                             WrapCase{"exact_fit_is_not_wider", 116, "abcd efghi", {"abcd efghi"}},
+                             WrapCase{"third_word_wraps", 116, "abc def ghi", {"abc def", "ghi"}},
+                             WrapCase{"spaces_collapse", 116, "  ab \t  cd   ", {"ab cd"}},
+                             WrapCase{"crlf_and_nbsp_are_space",
+                                      116,
+                                      "ab\r\ncd\xC2\xA0"
+                                      "ef",
+                                      {"ab", "cd ef"}},
+                             WrapCase{"empty_text_one_blank_line", 116, "", {""}},
+                             WrapCase{"only_spaces_one_blank_line", 116, "   ", {""}},
+                             WrapCase{"double_break_blank_middle", 116, "ab\n\ncd", {"ab", "", "cd"}},
+                             WrapCase{"trailing_break", 116, "ab\n", {"ab", ""}},
+                             WrapCase{"long_word_breaks_at_last_fit", 56, "abcdefghijk", {"abcd", "efgh", "ijk"}},
+                             WrapCase{"rest_of_broken_word_joins_next", 56, "abcdefg hi", {"abcd", "efg", "hi"}},
+                             WrapCase{"rest_and_short_word_share", 66, "abcdefg h", {"abcde", "fg h"}},
+                             WrapCase{"word_after_short_one_breaks_alone", 56, "ab cdefghij", {"ab", "cdef", "ghij"}},
+                             WrapCase{"breaks_by_code_point", 36, "Đường", {"Đư", "ờn", "g"}},
+                             WrapCase{"char_wider_than_line", 116, "a@b", {"a", "@", "b"}},
+                             WrapCase{"wide_char_alone", 116, "@", {"@"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- advances, alignment, heights -----------------------------------------
 

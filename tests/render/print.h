@@ -6,6 +6,8 @@
 
 namespace qv {
 
-inline void PrintTo(const rect& r, std::ostream* os) { *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}"; }
+inline void PrintTo(const rect& r, std::ostream* os) {
+  *os << "{" << r.x << ", " << r.y << ", " << r.w << ", " << r.h << "}";
+}
 
 }  // namespace qv

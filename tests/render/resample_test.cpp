@@ -1,11 +1,12 @@
 // Logo scaling of the FreeType backend: area averages when shrinking, linear
 // steps when enlarging, and nothing written outside the rectangle or raster.
+#include "render/resample.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "print.h"
-#include "render/resample.h"
 
 namespace qv {
 namespace {
