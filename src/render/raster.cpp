@@ -7,52 +7,11 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "text/words.h"
 
 namespace qv {
 
 namespace {
-
-// White space as the operator may type or paste it: ASCII blanks (a "\r" of
-// a Windows line end included), no-break and the typographic spaces.
-bool isSpace(char32_t c) {
-  switch (c) {
-    case U'\t':
-    case U'\n':
-    case U'\v':
-    case U'\f':
-    case U'\r':
-    case U' ':
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
-}
-
-// The words of one part, as views into it (runs of white space separate).
-std::vector<std::string_view> words(std::string_view part) {
-  std::vector<std::string_view> out;
-  size_t start = std::string_view::npos;
-  for (size_t i = 0; i < part.size();) {
-    size_t at = i;
-    bool space = isSpace(nextCodePoint(part, i));
-    if (space && start != std::string_view::npos) {
-      out.push_back(part.substr(start, at - start));
-      start = std::string_view::npos;
-    } else if (!space && start == std::string_view::npos) {
-      start = at;
-    }
-  }
-  if (start != std::string_view::npos) out.push_back(part.substr(start));
-  return out;
-}
 
 // A NUL cannot reach the text calls of the backends; the text ends there.
 std::string_view upToNul(std::string_view s) {
@@ -102,7 +61,7 @@ class Wrapper {
 
   // Wraps one part of the text (no "\n" in it); always emits at least one line.
   void part(std::string_view text) {
-    for (std::string_view word : words(text)) {
+    for (std::string_view word : splitWords(text)) {
       if (!cur_.empty()) {
         std::string joined = cur_;
         joined += ' ';
