@@ -170,6 +170,7 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
         break;
       case kLogo: {
         if (!logo || logo->w <= 0 || logo->h <= 0) break;
+        assert(logo->pix.size() == static_cast<size_t>(logo->w) * static_cast<size_t>(logo->h) * 4);
         // A negative percentage would give a negative height and move the
         // cursor back; it draws nothing instead.
         std::int64_t mw = std::clamp<std::int64_t>(std::int64_t{W} * logoPercent / 100, 0, W);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "render/render.h"
@@ -102,6 +103,29 @@ TEST(Logo, OnePixelImages) {
     EXPECT_EQ(img->h, 1);
     EXPECT_EQ(at(*img, 0, 0), (BGR{30, 20, 10})) << name;
   }
+}
+
+std::string utf8(const std::filesystem::path& p) {
+  const std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+TEST(Logo, FileNamesInVietnamese) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / fs::path(u8"quorvan thư mục");
+  fs::create_directories(dir);
+  for (const char* name : {"one.png", "one.bmp"}) {
+    const fs::path copy = dir / fs::path(std::u8string(u8"lô gô đẹp") + std::u8string(name + 3, name + 7));
+    fs::copy_file(data(name), copy, fs::copy_options::overwrite_existing);
+    Result<rgba> img = loadLogo(utf8(copy));
+    ASSERT_TRUE(img.has_value()) << name << ": " << img.error().msg;
+    EXPECT_EQ(at(*img, 0, 0), (BGR{30, 20, 10})) << name;
+  }
+  fs::remove_all(dir);
+
+  Result<rgba> missing = loadLogo(utf8(dir / fs::path(u8"không có.bmp")));
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().msg, "không đọc được file logo không có.bmp");
 }
 
 struct FailCase {
