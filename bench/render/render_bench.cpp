@@ -3,29 +3,15 @@
 // logo on 80 mm paper (576 dots).
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "render/blocks.h"
 #include "render/render.h"
 #include "settings/config.h"
 
 namespace qv {
 namespace {
-
-int ptToPx(double pt) { return static_cast<int>(std::trunc(pt * 203 / 72 + 0.5)); }
-
-item lineItem(const Line& l) {
-  item it;
-  it.kind = kText;
-  it.text = l.Text;
-  it.face = l.Font;
-  it.px = ptToPx(l.Pt);
-  it.bold = l.Bold;
-  it.italic = l.Italic;
-  it.align = static_cast<int>(l.Align);
-  return it;
-}
 
 item ofKind(int kind) {
   item it;

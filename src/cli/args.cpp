@@ -28,7 +28,7 @@ bool Args::flag(std::string_view name) {
 
 std::optional<std::string> Args::value(std::string_view name) {
   std::optional<std::string> result;
-  const std::string opt = "--" + std::string(name);
+  const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
   for (size_t i = 0; i < words_.size(); ++i) {
     if (used_[i]) continue;
     if (words_[i] == opt) {

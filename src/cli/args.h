@@ -24,7 +24,8 @@ class Args {
   bool flag(std::string_view name);
 
   // The value of "--name VALUE" or "--name=VALUE" (consumed). A missing
-  // value is a usage error.
+  // value is a usage error. A name that starts with "-" is taken as spelled
+  // ("-o" matches "-o VALUE" and "-o=VALUE").
   std::optional<std::string> value(std::string_view name);
 
   // True when --help or -h was given.

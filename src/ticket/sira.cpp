@@ -35,17 +35,6 @@ Steps siraSetup() {
           step{Bytes("\x1F\x1B\x1F\xFF\x15\x0A", 6), milliseconds(700)}};
 }
 
-Bytes text2Bytes(const Config& c) {
-  std::string text = c.Text2;
-  std::ranges::replace(text, '\n', ' ');
-  std::string joined;
-  for (std::string_view w : splitWords(text)) {
-    if (!joined.empty()) joined += ' ';
-    joined += w;
-  }
-  return encodeVN(joined, c.Kind == 1 ? 0 : c.Kind);
-}
-
 Result<std::array<std::uint8_t, 4>> parseIP(std::string_view s) {
   const auto invalid = [&] { return fail(fillMsg("địa chỉ IP (hãng 2) không hợp lệ: %s", {s})); };
   std::string_view rest = trimSpace(s);

@@ -10,6 +10,7 @@
 #include "base/clock.h"
 #include "base/error.h"
 #include "link/step.h"
+#include "render/ticket_rules.h"  // text2Bytes
 #include "settings/config.h"
 
 namespace qv {
@@ -20,10 +21,6 @@ inline constexpr size_t kSiraTextMax = 48;
 // The code page 1258 set-up of these printers: 1B 4E 03 00, then
 // 1F 1B 1F FF 15 0A, each followed by 700 ms.
 Steps siraSetup();
-
-// Text2 as sent: line feeds become spaces, runs of white space one space,
-// no blanks at either end, encoded with Kind (Kind 1 as 0).
-Bytes text2Bytes(const Config& c);
 
 // The four parts of a dotted address. Each part reads like strtol: leading
 // blanks and a sign are accepted and reading stops at the first character

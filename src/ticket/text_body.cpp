@@ -7,8 +7,6 @@
 
 namespace qv {
 
-std::int64_t clamp8(std::int64_t v) { return std::clamp<std::int64_t>(v, 1, 8); }
-
 Bytes escAlign(std::int64_t a) { return Bytes{'\x1B', '\x61', static_cast<char>(0x30 + a)}; }
 
 Bytes escSize(bool bold, std::int64_t w, std::int64_t h) {
@@ -33,27 +31,6 @@ Bytes numSize(const Config& c) {
   }
 }
 
-std::int64_t ptMul(double pt) {
-  const double v = 203.0 * pt / 72.0 / 24.0 + 0.5;
-  // Compared before the conversion so that no value can overflow it.
-  if (!(v >= 1)) return 1;
-  if (v >= 8) return 8;
-  return clamp8(static_cast<std::int64_t>(v));
-}
-
-std::string dateText(std::int64_t mode, const LocalTime& now) {
-  if (mode == 1) return "Ngày " + dmy(now);
-  if (mode == 2) return hhmm(now) + "  ngày " + dmy(now);
-  return {};
-}
-
-std::string digitsOnly(std::string_view s) {
-  std::string out;
-  for (char ch : s)
-    if (ch >= '0' && ch <= '9') out += ch;
-  return out.empty() ? "001" : out;
-}
-
 std::optional<std::uint16_t> startNumber(std::string_view s) {
   const std::string digits = digitsOnly(s);
   std::uint32_t v = 0;
@@ -64,15 +41,9 @@ std::optional<std::uint16_t> startNumber(std::string_view s) {
   return static_cast<std::uint16_t>(v);
 }
 
-std::int64_t sepCols(std::int64_t paper) { return paper == 384 ? 30 : 46; }
-
 Bytes textSep(const Config& c) {
   const std::int64_t n = std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)));
   return escAlign(1) + escSize(false, 1, 1) + Bytes(static_cast<size_t>(n), '-') + "\n";
-}
-
-bool hasText(const std::vector<Line>& lines, bool top) {
-  return std::ranges::any_of(lines, [&](const Line& l) { return l.Top == top && !trimSpace(l.Text).empty(); });
 }
 
 Bytes textLine(const Line& l, std::int64_t kind) {

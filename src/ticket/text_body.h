@@ -16,6 +16,7 @@
 
 #include "base/bytes.h"
 #include "base/clock.h"
+#include "render/ticket_rules.h"  // clamp8, ptMul, dateText, digitsOnly, sepCols, hasText
 #include "settings/config.h"
 
 namespace qv {
@@ -30,9 +31,6 @@ inline const Bytes escInit("\x1B\x40", 2);
 // partially; the end of every printed test.
 inline const Bytes feedCut("\x1B\x64\x03\x1D\x56\x42\x00", 7);
 
-// v limited to 1..8.
-std::int64_t clamp8(std::int64_t v);
-
 // ESC a: 1B 61 (30 + a); a is 0 left, 1 centre, 2 right.
 Bytes escAlign(std::int64_t a);
 
@@ -45,29 +43,12 @@ Bytes escSize(bool bold, std::int64_t w, std::int64_t h);
 // anything else escSize(true, NumW, NumH).
 Bytes numSize(const Config& c);
 
-// The character size factor (1..8) of a point size: dots at 203 dpi in
-// multiples of the 24-dot character height, rounded.
-std::int64_t ptMul(double pt);
-
-// The date line: mode 1 "Ngày dd/mm/yyyy", mode 2 "HH:MM  ngày dd/mm/yyyy",
-// any other mode empty.
-std::string dateText(std::int64_t mode, const LocalTime& now);
-
-// The ASCII digits of s in order (leading zeros kept); "001" when none.
-std::string digitsOnly(std::string_view s);
-
 // digitsOnly(s) read as a decimal number; nothing when it is above 65535,
 // however many digits it has.
 std::optional<std::uint16_t> startNumber(std::string_view s);
 
-// Dashes that fit on a line: 30 on 58 mm paper (384 dots), else 46.
-std::int64_t sepCols(std::int64_t paper);
-
 // The separator rule: centred, plain, min(SepLen, sepCols(Paper)) dashes, LF.
 Bytes textSep(const Config& c);
-
-// True when a line with Top == top has a text that is not blank.
-bool hasText(const std::vector<Line>& lines, bool top);
 
 // One text line (align, size from ptMul(Pt), encoded text, CR LF), or no
 // bytes at all for a blank line.

@@ -124,17 +124,22 @@ TEST(Pelo, NoCommandByteIsZero) {
       }
 }
 
-TEST(Programmes, ModelsAndKindsThatAreNotBuiltYetRefuse) {
-  Config image = textConfig();
+TEST(Programmes, TuvoComesFirstAndImageTicketsAreBuilt) {
+  // Blank settings render no image, so no definition step comes first.
+  Config image = blankConfig();
   image.Mode = 0;
-  Config tuvo = textConfig();
+  Config tuvo = blankConfig();
   tuvo.Brand = 2;
-  for (const Config& c : {image, tuvo})
-    for (bool test : {false, true}) {
-      const Result<Steps> steps = buildUpload(c, kNow, test);
-      ASSERT_FALSE(steps);
-      EXPECT_TRUE(steps.error().msg.starts_with("chưa hỗ trợ")) << steps.error().msg;
-    }
+  for (bool test : {false, true}) {
+    const Result<Steps> pelo = buildUpload(image, kNow, test);
+    ASSERT_TRUE(pelo) << pelo.error().msg;
+    ASSERT_EQ(pelo->size(), 1u);
+    EXPECT_TRUE(pelo->back().data.starts_with(test ? "\x1B\x40" : "\x1F\x5B"));
+    const Result<Steps> t = buildUpload(tuvo, kNow, test);
+    ASSERT_TRUE(t) << t.error().msg;
+    ASSERT_EQ(t->size(), 1u);
+    EXPECT_TRUE(t->back().data.starts_with(test ? "\x1B\x40" : "\x1F\x1B\x1F\x84\x01\x01"));
+  }
 }
 
 TEST(Programmes, BrandsOtherThanSiraAndTuvoAreModelPelo) {

@@ -1,0 +1,157 @@
+#include "render/blocks.h"
+
+#include <cmath>
+#include <memory>
+#include <utility>
+
+#include "render/mono.h"
+#include "render/ticket_rules.h"
+#include "text/words.h"
+
+namespace qv {
+
+namespace {
+
+bool isImage(const Config& c) { return c.Mode == 0; }
+
+bool hasLogo(const Config& c) { return isImage(c) && !trimSpace(c.Logo).empty(); }
+
+// A line as an item of the kind being drawn; nothing for a blank line.
+std::optional<item> textItem(const Config& c, const Line& l) {
+  if (trimSpace(l.Text).empty()) return std::nullopt;
+  if (isImage(c)) return lineItem(l);
+  return printerItem(l.Text, static_cast<int>(ptMul(l.Pt)), l.Bold, static_cast<int>(l.Align));
+}
+
+std::optional<item> separator(const Config& c, bool top) {
+  if (!c.Sep || !hasText(c.Lines, top)) return std::nullopt;
+  if (isImage(c)) {
+    item it;
+    it.kind = kRule;
+    return it;
+  }
+  item it = printerItem(
+      std::string(static_cast<size_t>(std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)))), '-'), 1, false,
+      1);
+  it.kind = kCentredLine;
+  return it;
+}
+
+std::optional<item> dateItem(const Config& c, const LocalTime& now) {
+  std::string date = dateText(c.DateMode, now);
+  if (date.empty()) return std::nullopt;
+  if (!isImage(c)) return printerItem(std::move(date), 1, false, 1);
+  item it;
+  it.kind = kText;
+  it.text = std::move(date);
+  it.face = c.Label.Font;
+  it.px = 28;
+  it.align = 1;
+  return it;
+}
+
+void add(std::vector<item>& to, std::optional<item> it) {
+  if (it) to.push_back(std::move(*it));
+}
+
+}  // namespace
+
+int ptToPx(double pt) {
+  const double v = pt * 203 / 72 + 0.5;
+  if (!(v >= 0)) return 0;
+  if (v >= 100000) return 100000;
+  return static_cast<int>(std::trunc(v));
+}
+
+item lineItem(const Line& l) {
+  item it;
+  it.kind = kText;
+  it.text = l.Text;
+  it.face = l.Font;
+  it.px = ptToPx(l.Pt);
+  it.bold = l.Bold;
+  it.italic = l.Italic;
+  it.align = static_cast<int>(l.Align);
+  return it;
+}
+
+item printerItem(std::string text, int h, bool bold, int align) {
+  item it;
+  it.kind = kText;
+  it.text = std::move(text);
+  it.face = "Arial";
+  it.px = 24 * h;
+  it.wpx = 11 * h;
+  it.bold = bold;
+  it.align = align;
+  return it;
+}
+
+std::optional<item> qrItem(const Config& c) {
+  if (!isImage(c)) return std::nullopt;
+  const std::string_view text = trimSpace(c.QR);
+  if (text.empty()) return std::nullopt;
+  Result<QR> q = EncodeQR(text);
+  if (!q) return std::nullopt;
+  std::int64_t mod = c.QRSize;
+  while (mod > 1 && q->Size * mod > c.Paper - 32) --mod;
+  item it;
+  it.kind = kQR;
+  it.mod = static_cast<int>(mod);
+  it.align = static_cast<int>(c.QRAlign);
+  it.qr = std::make_shared<const QR>(std::move(*q));
+  return it;
+}
+
+HeadFoot headFootItems(const Config& c, const LocalTime& now) {
+  HeadFoot hf;
+  const std::optional<item> qr = qrItem(c);
+  if (c.QRPos == 2) add(hf.head, qr);
+  if (hasLogo(c)) {
+    item logo;
+    logo.kind = kLogo;
+    hf.head.push_back(std::move(logo));
+  }
+  for (const Line& l : c.Lines)
+    if (l.Top) add(hf.head, textItem(c, l));
+  add(hf.head, separator(c, true));
+  add(hf.head, textItem(c, c.Label));
+
+  if (c.QRPos == 0) add(hf.foot, qr);
+  add(hf.foot, dateItem(c, now));
+  add(hf.foot, separator(c, false));
+  for (const Line& l : c.Lines)
+    if (!l.Top) add(hf.foot, textItem(c, l));
+  if (c.QRPos == 1) add(hf.foot, qr);
+  return hf;
+}
+
+Result<Blocks> renderBlocks(const Config& c, const LocalTime& now) {
+  std::optional<rgba> logo;
+  if (hasLogo(c)) {
+    Result<rgba> loaded = loadLogo(c.Logo);
+    if (!loaded) return std::unexpected(loaded.error());
+    logo = std::move(*loaded);
+  }
+  const HeadFoot hf = headFootItems(c, now);
+  const int W = static_cast<int>(c.Paper);
+  const Rendered head =
+      renderItems(W, hf.head, logo ? &*logo : nullptr, static_cast<int>(c.LogoWidth), static_cast<int>(c.LogoAlign));
+  const Rendered foot = renderItems(W, hf.foot, nullptr, 0, 0);
+  Blocks b;
+  b.head = trimRows(toMono(head.ticket.W, head.ticket.H, head.ticket.Pix, head.logos), false, true);
+  b.foot = trimRows(toMono(foot.ticket.W, foot.ticket.H, foot.ticket.Pix, {}), true, false);
+  return b;
+}
+
+Status checkBlockHeights(const Blocks& b) {
+  if (b.head.H > kMaxImageDots)
+    return fail(
+        fillMsg("phần trên số cao %d chấm, tối đa 2304 – hãy bớt dòng hoặc thu nhỏ logo", {std::to_string(b.head.H)}));
+  if (b.foot.H > kMaxImageDots)
+    return fail(
+        fillMsg("phần dưới số cao %d chấm, tối đa 2304 – hãy bớt dòng hoặc thu nhỏ mã QR", {std::to_string(b.foot.H)}));
+  return {};
+}
+
+}  // namespace qv

@@ -1,0 +1,57 @@
+#include "render/ticket_rules.h"
+
+#include <algorithm>
+
+#include "text/vn.h"
+#include "text/words.h"
+
+namespace qv {
+
+std::int64_t clamp8(std::int64_t v) { return std::clamp<std::int64_t>(v, 1, 8); }
+
+std::int64_t ptMul(double pt) {
+  const double v = 203.0 * pt / 72.0 / 24.0 + 0.5;
+  // Compared before the conversion so that no value can overflow it.
+  if (!(v >= 1)) return 1;
+  if (v >= 8) return 8;
+  return clamp8(static_cast<std::int64_t>(v));
+}
+
+std::string dateText(std::int64_t mode, const LocalTime& now) {
+  if (mode == 1) return "Ngày " + dmy(now);
+  if (mode == 2) return hhmm(now) + "  ngày " + dmy(now);
+  return {};
+}
+
+std::string digitsOnly(std::string_view s) {
+  std::string out;
+  for (char ch : s)
+    if (ch >= '0' && ch <= '9') out += ch;
+  return out.empty() ? "001" : out;
+}
+
+std::int64_t sepCols(std::int64_t paper) { return paper == 384 ? 30 : 46; }
+
+bool hasText(const std::vector<Line>& lines, bool top) {
+  return std::ranges::any_of(lines, [&](const Line& l) { return l.Top == top && !trimSpace(l.Text).empty(); });
+}
+
+Bytes text2Bytes(const Config& c) {
+  std::string text = c.Text2;
+  std::ranges::replace(text, '\n', ' ');
+  std::string joined;
+  for (std::string_view w : splitWords(text)) {
+    if (!joined.empty()) joined += ' ';
+    joined += w;
+  }
+  return encodeVN(joined, c.Kind == 1 ? 0 : c.Kind);
+}
+
+Config tuvoConfig(const Config& c) {
+  Config t = c;
+  t.Mode = 0;
+  if (t.DateMode == 2) t.DateMode = 1;
+  return t;
+}
+
+}  // namespace qv

@@ -1,0 +1,48 @@
+#pragma once
+// Small pure rules of the ticket that the printer programmes and the renderer
+// both follow: the size factor of a point size, the date line, the start
+// number's digits, the separator's length, which lines have text, Model
+// Sira's text as sent and Model Tuvo's view of the settings. They live here,
+// below the programmes, so that the preview draws exactly what is sent.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/clock.h"
+#include "settings/config.h"
+
+namespace qv {
+
+// v limited to 1..8.
+std::int64_t clamp8(std::int64_t v);
+
+// The character size factor (1..8) of a point size: dots at 203 dpi in
+// multiples of the 24-dot character height, rounded.
+std::int64_t ptMul(double pt);
+
+// The date line: mode 1 "Ngày dd/mm/yyyy", mode 2 "HH:MM  ngày dd/mm/yyyy",
+// any other mode empty.
+std::string dateText(std::int64_t mode, const LocalTime& now);
+
+// The ASCII digits of s in order (leading zeros kept); "001" when none.
+std::string digitsOnly(std::string_view s);
+
+// Dashes that fit on a line: 30 on 58 mm paper (384 dots), else 46.
+std::int64_t sepCols(std::int64_t paper);
+
+// True when a line with Top == top has a text that is not blank.
+bool hasText(const std::vector<Line>& lines, bool top);
+
+// Model Sira's Text2 as sent: line feeds become spaces, runs of white space
+// one space, no blanks at either end, encoded with Kind (Kind 1 as 0, since
+// these printers have no UTF-8 table).
+Bytes text2Bytes(const Config& c);
+
+// The settings as Model Tuvo uses them: always the image kind (Mode 0), and
+// DateMode 2 becomes 1, since the printer prints its own date without the
+// time. Everything else, Lines included, is copied unchanged.
+Config tuvoConfig(const Config& c);
+
+}  // namespace qv
