@@ -1,0 +1,152 @@
+#pragma once
+// The virtual queue-ticket printer without its sockets: a byte-stream
+// interpreter for the commands this system sends to the three models, the
+// paper it prints on, and FEED.
+//
+// A Printer holds the stored state (Stored) and the volatile print state:
+// alignment, print mode, character size, line spacing, the line being
+// filled and the paper printed since the last cut. Each cut hands over a
+// Slip. Input arrives through Sessions, one per connection; several may be
+// open at a time, each with its own partly received command. Nothing here
+// throws, blocks or crashes on hostile input: unknown commands are skipped
+// with a note, an FS q with impossible sizes is refused (its data skipped),
+// and a command still incomplete when its session finishes is dropped.
+//
+// Not thread-safe: one thread drives a Printer and its Sessions.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/clock.h"
+#include "font.h"
+#include "render/types.h"
+#include "stored.h"
+
+namespace qv::printer {
+
+struct Options {
+  int paper = 576;       // printable width in dots: 576 (80 mm) or 384 (58 mm)
+  int qrModule = 6;      // dots per module of the QR code of Model Pelo tickets
+  int maxPaper = 32768;  // dots of paper between two cuts; more is not printed
+  // The host's clock: the date the printers' own clocks run on from, and the
+  // time stamp of each slip. Empty: localNow.
+  std::function<LocalTime()> clock;
+};
+
+// The paper between two cuts: a 1-bit picture paper dots wide and the
+// transcript of what was printed on it.
+struct Slip {
+  Mono paper;
+  // Entries in print order, one per line, each beginning with its kind:
+  //   "text <align> <W>x<H>[ bold] | <text>"   a printed text line
+  //   "image <n> <w>x<h> at <x>,<y>"           a stored image (FS p)
+  //   "qr <module> at <x>,<y> | <text>"        the QR code of a ticket
+  //   "number <digits>"                        FEED: the running number
+  //   "reverse <dots>", "cut full|partial"
+  //   "note <text>"                            skipped or refused input
+  //   "--- <source>"                           where the following came from
+  std::vector<std::string> entries;
+  std::string source;  // what cut the paper: "connection #3", "FEED"
+  std::string number;  // FEED tickets: the running number; else empty
+  LocalTime printed;   // host time of the cut
+};
+
+// What one session did, for the console log.
+struct SessionReport {
+  std::size_t bytes = 0;
+  std::size_t skipped = 0;          // unknown or unmodelled commands and bytes skipped
+  std::size_t refused = 0;          // commands refused (FS q sizes, templates)
+  std::size_t dropped = 0;          // bytes of a command cut off by the end of input
+  std::vector<std::string> stored;  // what was stored, in order
+  std::vector<std::string> notes;   // the first few notes
+  bool programmed = false;          // a numbering programme was stored
+};
+
+class Printer {
+ public:
+  explicit Printer(Options o = {}, Stored s = {});
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  ~Printer();
+
+  // Presses FEED once. With numbering mode on and a programme stored this
+  // prints the next ticket of the programmed model (each copy ending in a
+  // cut) and advances the counter; otherwise it feeds one line of paper.
+  // Returns a line for the console log.
+  std::string feed();
+
+  // The slips cut since the last call, in order.
+  std::vector<Slip> takeSlips();
+
+  // Cuts the paper printed so far without a cut command (at shutdown), so
+  // that nothing printed is lost. Does nothing when no paper was printed.
+  void tearOff(const std::string& why);
+
+  const Stored& stored() const { return s_; }
+  // True once after each change of the stored state (the caller saves it).
+  bool takeStoredChanged();
+
+  const Options& options() const { return o_; }
+
+ private:
+  friend class Session;
+  struct Engine;
+  std::unique_ptr<Engine> e_;
+  Options o_;
+  Stored s_;
+  bool changed_ = false;
+};
+
+// One input stream (a connection) into a printer.
+class Session {
+ public:
+  // name appears in notes and transcripts ("connection #3 from ...").
+  // printOnly: programme and set-up commands are skipped with a note (the
+  // stored parts that FEED plays back may never re-programme the printer).
+  Session(Printer& p, std::string name, bool printOnly = false);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
+
+  // The next bytes of the stream, in any pieces.
+  void receive(std::string_view bytes);
+  // The end of the stream: a command still incomplete is dropped.
+  void finish();
+
+  const SessionReport& report() const { return r_; }
+
+ private:
+  std::size_t step(std::string_view s);
+  std::size_t textRun(std::string_view s);
+  std::size_t nvDefine(std::string_view s);
+  std::size_t vendor(std::string_view s);
+  void unknown(std::string_view bytes);
+  void flushUnknown();
+  void note(const std::string& text);
+  void skipNote(std::string_view what, std::string_view bytes);
+  void stored(const std::string& what, bool programme);
+  bool setupAllowed(std::string_view bytes);
+
+  Printer& p_;
+  std::string name_;
+  bool printOnly_;
+  bool finished_ = false;
+  Bytes pend_;
+  std::int64_t skip_ = 0;  // bytes still to skip of a refused FS q
+  int skipImages_ = 0;     // images still to skip of a refused FS q
+  Bytes unknownRun_;       // unknown bytes not yet noted
+  std::size_t unknownCount_ = 0;
+  SessionReport r_;
+};
+
+// A byte string as spaced upper-case hex ("1B 40"), at most max bytes
+// followed by " …" when longer.
+std::string hexBytes(std::string_view b, std::size_t max = 16);
+
+// The text of a slip's transcript file.
+std::string transcriptText(const Slip& s, const std::string& name);
+
+}  // namespace qv::printer

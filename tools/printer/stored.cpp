@@ -1,0 +1,219 @@
+#include "stored.h"
+
+#include <nlohmann/json.hpp>
+
+#include "base/hex.h"
+
+namespace qv::printer {
+
+using nlohmann::json;
+
+const char* modelName(Model m) {
+  switch (m) {
+    case Model::Pelo:
+      return "Model Pelo";
+    case Model::Sira:
+      return "Model Sira";
+    case Model::Tuvo:
+      return "Model Tuvo";
+    case Model::None:
+      break;
+  }
+  return "no model";
+}
+
+Table activeTable(const Stored& s) {
+  if (s.utf8) return Table::Utf8;
+  return s.codePage == 0x15 ? Table::Cp1258 : Table::Ascii;
+}
+
+bool validDate(const Date& d) {
+  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1])
+    return false;
+  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  return !(d.month == 2 && d.day == 29 && !leap);
+}
+
+// Howard Hinnant's days_from_civil and civil_from_days.
+std::int64_t dayNumber(const Date& d) {
+  const std::int64_t y = d.month <= 2 ? d.year - 1 : d.year;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const std::int64_t yoe = y - era * 400;
+  const std::int64_t mp = d.month > 2 ? d.month - 3 : d.month + 9;
+  const std::int64_t doy = (153 * mp + 2) / 5 + d.day - 1;
+  const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+Date dateOfDay(std::int64_t z) {
+  z += 719468;
+  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  const std::int64_t doe = z - era * 146097;
+  const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const std::int64_t mp = (5 * doy + 2) / 153;
+  const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+  return {year, month, day};
+}
+
+namespace {
+
+const char* modelKey(Model m) {
+  switch (m) {
+    case Model::Pelo:
+      return "pelo";
+    case Model::Sira:
+      return "sira";
+    case Model::Tuvo:
+      return "tuvo";
+    case Model::None:
+      break;
+  }
+  return "";
+}
+
+json dateJson(const Date& d) { return json::array({d.year, d.month, d.day}); }
+
+// Reading: every accessor throws json::exception on a wrong type or a
+// missing key, which storedFromJson turns into its error.
+struct Reader {
+  const json& j;
+  std::int64_t integer(const char* key, std::int64_t lo, std::int64_t hi) const {
+    const json& v = j.at(key);
+    if (!v.is_number_integer()) throw std::invalid_argument(std::string(key) + " is not an integer");
+    const auto n = v.get<std::int64_t>();
+    if (n < lo || n > hi) throw std::invalid_argument(std::string(key) + " is out of range");
+    return n;
+  }
+  bool flag(const char* key) const { return j.at(key).get<bool>(); }
+  std::string text(const char* key) const { return j.at(key).get<std::string>(); }
+  Bytes bytes(const char* key) const {
+    auto b = fromHex(text(key));
+    if (!b) throw std::invalid_argument(std::string(key) + " is not hex");
+    return *b;
+  }
+  Date date(const char* key) const {
+    const json& v = j.at(key);
+    if (!v.is_array() || v.size() != 3) throw std::invalid_argument(std::string(key) + " is not a date");
+    return {v[0].get<int>(), v[1].get<int>(), v[2].get<int>()};
+  }
+};
+
+}  // namespace
+
+std::string storedJson(const Stored& s) {
+  json images = json::array();
+  for (const NvImage& im : s.images) images.push_back({{"x", im.x}, {"y", im.y}, {"data", toHex(im.data)}});
+  json j = {
+      {"format", "quorvan-printer state 1"},
+      {"utf8", s.utf8},
+      {"codePage", s.codePage},
+      {"model", modelKey(s.model)},
+      {"numbering", s.numbering},
+      {"images", images},
+      {"pelo",
+       {{"set", s.pelo.set},
+        {"before", toHex(s.pelo.before)},
+        {"after", toHex(s.pelo.after)},
+        {"qr", toHex(s.pelo.qr)},
+        {"next", s.pelo.next}}},
+      {"sira",
+       {{"set", s.sira.set},
+        {"next", s.sira.next},
+        {"copies", s.sira.copies},
+        {"date", dateJson(s.sira.date)},
+        {"setDay", s.sira.setDay},
+        {"ip", s.sira.ip},
+        {"text", toHex(s.sira.text)},
+        {"setupN", s.sira.setupN},
+        {"setupM", s.sira.setupM}}},
+      {"tuvo",
+       {{"set", s.tuvo.set},
+        {"counter", s.tuvo.counter},
+        {"date", dateJson(s.tuvo.date)},
+        {"setDay", s.tuvo.setDay},
+        {"copies", s.tuvo.copies},
+        {"template", toHex(s.tuvo.templ)}}},
+  };
+  return j.dump(2) + "\n";
+}
+
+Result<Stored> storedFromJson(std::string_view text) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return fail("not JSON");
+  try {
+    if (j.at("format") != "quorvan-printer state 1") return fail("not a quorvan-printer state file");
+    Stored s;
+    const Reader r{j};
+    s.utf8 = r.flag("utf8");
+    s.codePage = static_cast<int>(r.integer("codePage", 0, 255));
+    const std::string model = r.text("model");
+    if (model == "pelo")
+      s.model = Model::Pelo;
+    else if (model == "sira")
+      s.model = Model::Sira;
+    else if (model == "tuvo")
+      s.model = Model::Tuvo;
+    else if (!model.empty())
+      return fail("unknown model " + model);
+    s.numbering = r.flag("numbering");
+
+    std::int64_t memory = 0;
+    for (const json& im : j.at("images")) {
+      const Reader ri{im};
+      NvImage n;
+      n.x = static_cast<int>(ri.integer("x", 1, kMaxImageX));
+      n.y = static_cast<int>(ri.integer("y", 1, kMaxImageY));
+      n.data = ri.bytes("data");
+      memory += static_cast<std::int64_t>(n.data.size());
+      if (static_cast<std::int64_t>(n.data.size()) != std::int64_t{8} * n.x * n.y || memory > kImageMemory)
+        return fail("a stored image has the wrong size");
+      s.images.push_back(std::move(n));
+    }
+    if (s.images.size() > 255) return fail("too many stored images");
+
+    const Reader p{j.at("pelo")};
+    s.pelo.set = p.flag("set");
+    s.pelo.before = p.bytes("before");
+    s.pelo.after = p.bytes("after");
+    s.pelo.qr = p.bytes("qr");
+    s.pelo.next = p.text("next");
+    if (s.pelo.next.size() > 1024 || s.pelo.next.find_first_not_of("0123456789") != std::string::npos)
+      return fail("the next Model Pelo number is not digits");
+
+    const Reader sr{j.at("sira")};
+    s.sira.set = sr.flag("set");
+    s.sira.next = static_cast<int>(sr.integer("next", 0, 65535));
+    s.sira.copies = static_cast<int>(sr.integer("copies", 0, 255));
+    s.sira.date = sr.date("date");
+    s.sira.setDay = sr.integer("setDay", -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    const json& ip = j.at("sira").at("ip");
+    if (!ip.is_array() || ip.size() != 4) return fail("the Model Sira IP field is not 4 bytes");
+    for (size_t i = 0; i < 4; ++i) {
+      const int v = ip[i].get<int>();
+      if (v < 0 || v > 255) return fail("the Model Sira IP field is not 4 bytes");
+      s.sira.ip[i] = static_cast<std::uint8_t>(v);
+    }
+    s.sira.text = sr.bytes("text");
+    if (s.sira.text.size() > 255) return fail("the Model Sira text is too long");
+    s.sira.setupN = static_cast<int>(sr.integer("setupN", -1, 255));
+    s.sira.setupM = static_cast<int>(sr.integer("setupM", -1, 255));
+
+    const Reader t{j.at("tuvo")};
+    s.tuvo.set = t.flag("set");
+    s.tuvo.counter = static_cast<int>(t.integer("counter", 0, 65535));
+    s.tuvo.date = t.date("date");
+    s.tuvo.setDay = t.integer("setDay", -(std::int64_t{1} << 40), std::int64_t{1} << 40);
+    s.tuvo.copies = static_cast<int>(t.integer("copies", 0, 255));
+    s.tuvo.templ = t.bytes("template");
+    if (s.tuvo.templ.size() > 65536) return fail("the Model Tuvo template is too long");
+    return s;
+  } catch (const std::exception& e) {
+    return fail(std::string("damaged: ") + e.what());
+  }
+}
+
+}  // namespace qv::printer
