@@ -34,6 +34,26 @@ Bytes tuvoTemplate(const Config& c, int head, int foot) {
   return t;
 }
 
+Result<Bytes> tuvoProgramme(const Config& c, const LocalTime& now, std::string_view tmpl) {
+  const std::optional<std::uint16_t> start = startNumber(c.Start);
+  if (!start) return fail("số bắt đầu tối đa 65535");
+  const int counter = std::max(*start - 1, 0);
+  Bytes block("\x1F\x1B\x1F\x84\x01\x01", 6);
+  block += static_cast<char>(counter & 0xFF);
+  block += static_cast<char>(counter >> 8);
+  block += '\x01';
+  block += static_cast<char>(bcd(now.year % 100));
+  block += static_cast<char>(bcd(now.month));
+  block += static_cast<char>(bcd(now.day));
+  block += '\0';
+  block += Bytes("\x1F\x1B\x1F\x84\x05", 5);
+  block += static_cast<char>(c.Copies > 0 ? c.Copies : 1);
+  block += Bytes("\x1F\x1B\x1F\x84\x02", 5);
+  block += tmpl;
+  if (block.size() > kTuvoBlock) return fail(fillMsg("mẫu phiếu quá dài (%d byte)", {std::to_string(block.size())}));
+  return block;
+}
+
 Result<Steps> buildUploadTuvo(const Config& c, const LocalTime& now, bool test) {
   const Config t = tuvoConfig(c);
   Result<Blocks> blocks = storedBlocks(c, now);
@@ -56,23 +76,9 @@ Result<Steps> buildUploadTuvo(const Config& c, const LocalTime& now, bool test) 
     return steps;
   }
 
-  const std::optional<std::uint16_t> start = startNumber(t.Start);
-  if (!start) return fail("số bắt đầu tối đa 65535");
-  const int counter = std::max(*start - 1, 0);
-  Bytes block("\x1F\x1B\x1F\x84\x01\x01", 6);
-  block += static_cast<char>(counter & 0xFF);
-  block += static_cast<char>(counter >> 8);
-  block += '\x01';
-  block += static_cast<char>(bcd(now.year % 100));
-  block += static_cast<char>(bcd(now.month));
-  block += static_cast<char>(bcd(now.day));
-  block += '\0';
-  block += Bytes("\x1F\x1B\x1F\x84\x05", 5);
-  block += static_cast<char>(t.Copies > 0 ? t.Copies : 1);
-  block += Bytes("\x1F\x1B\x1F\x84\x02", 5);
-  block += tmpl;
-  if (block.size() > kTuvoBlock) return fail(fillMsg("mẫu phiếu quá dài (%d byte)", {std::to_string(block.size())}));
-  steps.push_back(step{std::move(block), milliseconds(800)});
+  Result<Bytes> block = tuvoProgramme(t, now, tmpl);
+  if (!block) return std::unexpected(block.error());
+  steps.push_back(step{std::move(*block), milliseconds(800)});
   return steps;
 }
 

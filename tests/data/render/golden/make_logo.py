@@ -1,0 +1,48 @@
+#!/usr/bin/env python3
+"""Writes the logo pictures of the golden tickets and the image programmes'
+tests, with the standard library only. Run: python3 make_logo.py
+
+logo.png          240 x 160 photograph-like picture: a sky gradient, a dark
+                  disc with a soft edge and grey stripes, so that the dither
+                  of the logo area shows beside thresholded text.
+../../ticket/black16.png  16 x 16 solid black: stays black through any
+                  scaling and dithering, so its raster is the same on every
+                  text backend.
+"""
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def png(path, w, h, pixel):
+    raw = bytearray()
+    for y in range(h):
+        raw.append(0)
+        for x in range(w):
+            raw.extend(pixel(x, y))
+    def chunk(kind, data):
+        c = kind + data
+        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
+    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
+    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def photo(x, y):
+    sky = 255 - y  # light at the top
+    r, g, b = sky - 40 + x // 8, sky - 10, sky
+    d = math.hypot(x - 120, y - 90) - 55
+    if d < 8:
+        t = max(0.0, min(1.0, (d + 8) / 16))  # soft edge
+        r, g, b = (int(30 + (r - 30) * t), int(40 + (g - 40) * t), int(60 + (b - 60) * t))
+    if (x // 12) % 4 == 0 and y > 130:
+        r, g, b = 128, 128, 128
+    return bytes(max(0, min(255, v)) for v in (r, g, b))
+
+
+png(os.path.join(HERE, "logo.png"), 240, 160, photo)
+png(os.path.join(HERE, "..", "..", "ticket", "black16.png"), 16, 16, lambda x, y: b"\0\0\0")
