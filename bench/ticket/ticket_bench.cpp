@@ -1,0 +1,102 @@
+// A full image ticket on 80 mm paper (576 dots): the four default lines, the
+// label, a 1000 × 1000 photograph as the logo (read from its file on every
+// call, as the window and the jobs do), a 200-byte QR code and the date.
+// Measured side by side: the preview the window redraws on every edit, and
+// the whole upload build (render, FS q definition, programme block).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "render/png.h"
+#include "render/render.h"
+#include "settings/config.h"
+#include "ticket/programmes.h"
+
+namespace qv {
+namespace {
+
+const LocalTime kNow{2025, 3, 5, 9, 7, 0};
+
+// A photograph-like picture: gradients and a pattern in all three channels.
+Ticket photo(int w, int h) {
+  Ticket t{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = t.Pix.data() + (static_cast<size_t>(y) * w + x) * 4;
+      p[0] = static_cast<std::uint8_t>(x * 255 / w);
+      p[1] = static_cast<std::uint8_t>(y * 255 / h);
+      p[2] = static_cast<std::uint8_t>((x ^ y) & 255);
+    }
+  return t;
+}
+
+// The logo file, written once per process.
+const std::string& logoFile() {
+  static const std::string path = [] {
+    std::string p = (std::filesystem::temp_directory_path() / "quorvan-bench-logo.png").string();
+    writeTicketPng(p, photo(1000, 1000));
+    return p;
+  }();
+  return path;
+}
+
+Config fullTicket() {
+  Config c = defaultConfig();
+  c.ModelSet = true;
+  c.Mode = 0;
+  c.Logo = logoFile();
+  c.QR = "https://benh-vien.example.vn/lay-so?quay=3&dich-vu=kham-benh&ngay=2025-03-05";
+  while (c.QR.size() < 200) c.QR += "&x=" + std::to_string(c.QR.size());
+  c.QR.resize(200);
+  c.QRPos = 1;
+  c.DateMode = 2;
+  return c;
+}
+
+void BM_PreviewFullImageTicket(benchmark::State& state) {
+  const Config c = fullTicket();
+  for (auto _ : state) {
+    Preview p = renderPreview(c, kNow);
+    benchmark::DoNotOptimize(p.ticket.Pix.data());
+  }
+}
+BENCHMARK(BM_PreviewFullImageTicket)->Unit(benchmark::kMillisecond);
+
+void BM_BuildUploadFullImageTicket(benchmark::State& state) {
+  const Config c = fullTicket();
+  for (auto _ : state) {
+    Result<Steps> steps = buildUpload(c, kNow, false);
+    if (!steps) state.SkipWithError(steps.error().msg.c_str());
+    benchmark::DoNotOptimize(steps->data());
+  }
+}
+BENCHMARK(BM_BuildUploadFullImageTicket)->Unit(benchmark::kMillisecond);
+
+// The two shares of the figures above: reading the logo file alone, and the
+// same preview without a logo.
+void BM_LoadLogo1000(benchmark::State& state) {
+  const std::string& path = logoFile();
+  for (auto _ : state) {
+    Result<rgba> logo = loadLogo(path);
+    benchmark::DoNotOptimize(logo->pix.data());
+  }
+}
+BENCHMARK(BM_LoadLogo1000)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewWithoutLogo(benchmark::State& state) {
+  Config c = fullTicket();
+  c.Logo.clear();
+  for (auto _ : state) {
+    Preview p = renderPreview(c, kNow);
+    benchmark::DoNotOptimize(p.ticket.Pix.data());
+  }
+}
+BENCHMARK(BM_PreviewWithoutLogo)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
