@@ -19,6 +19,8 @@ constexpr int kMaxNotes = 100;
 constexpr std::size_t kMaxTemplate = 4096;
 // The Model Pelo programme block, command bytes included.
 constexpr std::size_t kPeloBlock = 1024;
+// GS V 65/66 first feed the last line printed past the cutter: 3 mm.
+constexpr int kCutterFeed = 24;
 // Notes a session report keeps for the console.
 constexpr std::size_t kReportNotes = 8;
 
@@ -902,7 +904,7 @@ std::size_t Session::step(std::string_view s) {
           if (m == 65 || m == 66) {
             if (!need(4)) return 0;
             flushUnknown();
-            e.cut(m == 66, u8(s[3]));
+            e.cut(m == 66, kCutterFeed + u8(s[3]));
             return 4;
           }
           unknown(s.substr(0, 3));

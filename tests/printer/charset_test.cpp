@@ -1,0 +1,155 @@
+// The printer's character tables, checked against the C library's own code
+// page 1258 converter (which composes tone marks too) and against the
+// encoder of the programmes: text encoded for a table and printed through
+// it must read back as the operator typed it.
+#include "charset.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/utf8.h"
+#include "helpers.h"
+#include "stored.h"
+#include "text/vn.h"
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
+
+namespace qv::printer {
+namespace {
+
+using testing::send;
+using testing::texts;
+
+#ifndef _WIN32
+// The code points glibc makes of code page 1258 bytes; empty when it
+// refuses them.
+std::u32string iconvCp1258(const std::string& in) {
+  iconv_t cd = iconv_open("UTF-32LE", "CP1258");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return U"<no iconv>";
+  std::string src = in;
+  char out[64];
+  char* ip = src.data();
+  char* op = out;
+  size_t il = src.size(), ol = sizeof out;
+  const size_t r = iconv(cd, &ip, &il, &op, &ol);
+  // Flush a base letter held back for a mark that did not come.
+  if (r != static_cast<size_t>(-1)) iconv(cd, nullptr, nullptr, &op, &ol);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return {};
+  std::u32string cps;
+  for (const char* p = out; p + 4 <= op; p += 4) {
+    const auto* u = reinterpret_cast<const unsigned char*>(p);
+    cps += static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
+  }
+  return cps;
+}
+
+TEST(Charset, EveryByteDecodesAsTheCLibraryDecodesIt) {
+  for (int b = 0x20; b < 0x100; ++b) {
+    if (b == 0x7F) continue;
+    const std::u32string ref = iconvCp1258(std::string(1, static_cast<char>(b)));
+    const char32_t mine = cp1258Char(static_cast<std::uint8_t>(b));
+    if (ref.empty()) {
+      EXPECT_EQ(mine, kReplacement) << std::hex << b;
+    } else {
+      ASSERT_EQ(ref.size(), 1u) << std::hex << b;
+      EXPECT_EQ(mine, ref[0]) << std::hex << b;
+    }
+  }
+}
+
+// Every byte followed by each of the five tone bytes: composed exactly when
+// the C library composes the pair into one letter.
+TEST(Charset, ToneMarksComposeExactlyWhereTheCLibraryComposes) {
+  int composed = 0;
+  for (int b = 0x41; b < 0x100; ++b) {
+    for (std::uint8_t mark : {0xCC, 0xEC, 0xDE, 0xD2, 0xF2}) {
+      const std::u32string ref = iconvCp1258(std::string{static_cast<char>(b), static_cast<char>(mark)});
+      if (ref.empty()) continue;
+      const char32_t mine = composeTone(cp1258Char(static_cast<std::uint8_t>(b)), cp1258Char(mark));
+      // glibc also composes letters outside Vietnamese (Ñ from N + tilde, …);
+      // the printer composes the Vietnamese vowels only.
+      if (ref.size() == 1 && mine == 0) {
+        const char32_t base = cp1258Char(static_cast<std::uint8_t>(b));
+        EXPECT_EQ(std::u32string(U"AĂÂEÊIOÔƠUƯYaăâeêioôơuưy").find(base), std::u32string::npos)
+            << "vowel " << std::hex << b << " + " << int(mark) << " not composed";
+        continue;
+      }
+      if (ref.size() == 1) {
+        EXPECT_EQ(mine, ref[0]) << std::hex << b << " + " << int(mark);
+        ++composed;
+      } else {
+        EXPECT_EQ(mine, 0u) << std::hex << b << " + " << int(mark);
+      }
+    }
+  }
+  EXPECT_EQ(composed, 24 * 5);
+}
+#endif
+
+// The operator's Vietnamese through encodeVN and the matching table of the
+// printer: all 134 letters, upper and lower case, and decomposed input.
+struct RoundTrip {
+  const char* name;
+  const char* setup;  // the set-up command that chooses the table
+  std::int64_t kind;
+  const char* text;
+  const char* printed;
+};
+
+const char* const kAllLetters =
+    "ÀÁÂÃÈÉÊÌÍÒÓÔÕÙÚÝàáâãèéêìíòóôõùúýĂăĐđĨĩŨũƠơƯư"
+    "ẠạẢảẤấẦầẨẩẪẫẬậẮắẰằẲẳẴẵẶặẸẹẺẻẼẽẾếỀềỂểỄễỆệỈỉỊịỌọỎỏỐốỒồỔổỖỗỘộỚớỜờỞởỠỡỢợỤụỦủỨứỪừỬửỮữỰựỲỳỴỵỶỷỸỹ";
+
+const RoundTrip kRoundTrips[] = {
+    {"cp1258_all_letters", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, kAllLetters, kAllLetters},
+    {"utf8_all_letters", "1F 1B 6C 0A 00 00", 1, kAllLetters, kAllLetters},
+    {"cp1258_sira_table", "1B 4E 03 00 1F 1B 1F FF 15 0A", 0, "SỐ THỨ TỰ CỦA BẠN", "SỐ THỨ TỰ CỦA BẠN"},
+    {"plain_in_any_table", "", 2, "Số thứ tự – Đà Nẵng", "So thu tu ? Da Nang"},
+    // e, U+0302, U+0301 is ế typed decomposed: the encoder keeps the acute
+    // only, so the printer shows é, as a real one would.
+    {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "e\xCC\x82\xCC\x81", "é"},
+    {"utf8_decomposed_composes", "1F 1B 6C 0A 00 00", 1, "Vie\xCC\xA3\xCC\x82t", "Viẹ\xCC\x82t"},
+};
+
+class CharsetRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
+
+TEST_P(CharsetRoundTrip, PrintsWhatWasTyped) {
+  const RoundTrip& c = GetParam();
+  Printer p;
+  send(p, testing::hx(c.setup));
+  send(p, encodeVN(c.text, c.kind) + testing::hx("0A 1D 56 00"));
+  const auto slips = p.takeSlips();
+  ASSERT_EQ(slips.size(), 1u);
+  // Long lines wrap at 48 characters; join them back.
+  std::string printed = texts(slips[0]);
+  std::erase(printed, '\n');
+  EXPECT_EQ(printed, c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, CharsetRoundTrip, ::testing::ValuesIn(kRoundTrips),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+TEST(Charset, PowerOnTablePrintsHighBytesAsQuestionMarks) {
+  Printer p;
+  send(p, Bytes("S\xF4\xEC \xC3\xA1 ok\n\x1D\x56\x00", 13));
+  const auto slips = p.takeSlips();
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(texts(slips[0]), "S?? ?? ok\n");
+}
+
+TEST(Charset, Utf8SequenceSplitAcrossPiecesStillDecodes) {
+  Printer p;
+  send(p, testing::hx("1F 1B 6C 0A 00 00"));
+  // ố is E1 BB 91; every piece one byte.
+  send(p, "S\xE1\xBB\x91" + testing::hx("0A 1D 56 00"), 1);
+  const auto slips = p.takeSlips();
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(texts(slips[0]), "Số\n");
+}
+
+}  // namespace
+}  // namespace qv::printer
