@@ -15,7 +15,7 @@ constexpr const char* kUsage =
     "Usage: quorvan-printer [serve] [--listen ADDR:PORT] [--control PORT] [--out DIR]\n"
     "                       [--state FILE] [--paper 80|58] [--auto-feed N] [--port-file FILE]\n"
     "       quorvan-printer feed [--count N] (--control PORT | --port-file FILE)\n"
-    "       quorvan-printer stop (--control PORT | --port-file FILE)\n"
+    "       quorvan-printer sync|stop (--control PORT | --port-file FILE)\n"
     "\n"
     "serve (the default) acts as a queue-ticket printer of the three models this\n"
     "system programs: it reads every connection's bytes, keeps what a printer\n"
@@ -32,7 +32,8 @@ constexpr const char* kUsage =
     "  --auto-feed N       press FEED N times after each programme received\n"
     "  --port-file FILE    write \"print PORT\" and \"control PORT\" lines once listening\n"
     "feed presses FEED N times (default 1) on the running printer and prints the\n"
-    "slips written; stop ends the running printer.\n"
+    "slips written; sync waits until the printer has read everything sent to it\n"
+    "so far; stop ends the running printer.\n"
     "Exit status: 0 done, 1 failure, 2 usage error.\n";
 
 int usageError(const std::string& msg) {
@@ -73,7 +74,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stdout);
     return 0;
   }
-  if (cmd != "serve" && cmd != "feed" && cmd != "stop") return usageError("unknown command " + cmd);
+  if (cmd != "serve" && cmd != "feed" && cmd != "sync" && cmd != "stop") return usageError("unknown command " + cmd);
 
   qv::printer::ServeOptions o;
   std::optional<std::string> control, portFile;
@@ -132,5 +133,6 @@ int main(int argc, char** argv) {
   }
   auto port = controlPortFrom(control, portFile);
   if (!port) return usageError(cmd + " needs --control PORT or a readable --port-file FILE");
-  return cmd == "feed" ? qv::printer::pressFeed(*port, count) : qv::printer::stopPrinter(*port);
+  if (cmd == "feed") return qv::printer::controlCommand(*port, "FEED " + std::to_string(count));
+  return qv::printer::controlCommand(*port, cmd == "sync" ? "SYNC" : "STOP");
 }

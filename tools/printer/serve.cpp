@@ -206,6 +206,11 @@ class Server {
       stopAsked_ = true;
       return "OK stopping\n";
     }
+    if (cmd == "SYNC") {
+      // Lets a script wait until everything it sent has been printed.
+      settle(printListener_);
+      return "OK\n";
+    }
     if (cmd.rfind("FEED", 0) == 0) {
       int count = 1;
       const std::string arg = cmd.substr(4);
@@ -224,7 +229,7 @@ class Server {
       }
       return "OK " + std::to_string(count) + slips + "\n";
     }
-    return "ERR unknown command (FEED [n] or STOP)\n";
+    return "ERR unknown command (FEED [n], SYNC or STOP)\n";
   }
 
   // Writes the slips cut so far and saves the state when it changed; the
@@ -272,7 +277,8 @@ std::string describe(const Stored& s) {
   return d;
 }
 
-// Sends one control line and prints the reply.
+}  // namespace
+
 int controlCommand(int port, const std::string& line) {
   sock::startup();
   sock::Handle h = sock::connectLoopback(port, 3000);
@@ -298,8 +304,6 @@ int controlCommand(int port, const std::string& line) {
   std::fputs(reply.c_str(), stdout);
   return reply.rfind("OK", 0) == 0 ? 0 : 1;
 }
-
-}  // namespace
 
 int serve(const ServeOptions& o) {
   sock::startup();
@@ -359,9 +363,5 @@ int serve(const ServeOptions& o) {
   server.printListener_ = &*print;
   return server.run(*print, *control, stop);
 }
-
-int pressFeed(int controlPort, int count) { return controlCommand(controlPort, "FEED " + std::to_string(count)); }
-
-int stopPrinter(int controlPort) { return controlCommand(controlPort, "STOP"); }
 
 }  // namespace qv::printer

@@ -16,15 +16,17 @@ struct ServeOptions {
   std::string portFile;            // where to write the ports bound, or empty
 };
 
-// Runs until Ctrl+C / SIGTERM, or the control command STOP. The exit status:
+// Runs until Ctrl+C / SIGTERM, or the control command STOP. The control
+// port takes one line per connection: "FEED n" (n 1..1000, default 1)
+// presses FEED and answers "OK n" and the pictures written; "SYNC" answers
+// "OK" once everything sent to the printer before it has been read;
+// "STOP" ends the printer. The exit status:
 // 0 after a clean stop, 1 when it cannot listen or the state cannot be kept.
 int serve(const ServeOptions& o);
 
-// Sends "FEED count" to the control port on 127.0.0.1 and prints the reply;
-// 0 when the printer answered OK, 1 otherwise.
-int pressFeed(int controlPort, int count);
-
-// Sends "STOP" the same way.
-int stopPrinter(int controlPort);
+// Sends one control line ("FEED 3", "SYNC", "STOP") to the control port on
+// 127.0.0.1 and prints the reply; 0 when the printer answered OK, 1 when it
+// answered otherwise or could not be reached.
+int controlCommand(int controlPort, const std::string& line);
 
 }  // namespace qv::printer

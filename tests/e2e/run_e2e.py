@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""One end-to-end case through the virtual printer, over real sockets on
+loopback: quorvan-printer is started on free ports, quorvan-cli sends a job
+exactly as the window does (settings file, `send`), FEED is pressed through
+the printer's control port, and the slips it printed (PNG and transcript)
+are checked: the numbers, the operator's lines read back in the encoding
+chosen, the date, and the stored head and foot images dot for dot against
+`quorvan-cli blocks`.
+
+usage: run_e2e.py PRINTER CLI WORKDIR CASE
+exit status: 0 passed, 1 failed, 77 skipped (a job the build does not
+support yet, reported by quorvan-cli as "chưa hỗ trợ").
+"""
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unicodedata
+import zlib
+
+NOW = "2025-03-05T09:07"
+DATE = "05/03/2025"
+SKIP = 77
+QR_TEXT = "https://example.com/xep-hang?q=1"
+
+# The operator's lines: every kind of Vietnamese letter the tables hold.
+LINES = [
+    dict(text="PHÒNG KHÁM HÒA BÌNH", pt=16, bold=True, top=True),
+    dict(text="Số 5 Nguyễn Trãi, Quận Ứng Hòa", pt=10, bold=False, top=True),
+    dict(text="Quý khách vui lòng chờ đến lượt", pt=11, bold=False, top=False),
+    dict(text="Xin cảm ơn, hẹn gặp lại ạ!", pt=12, bold=True, top=False),
+]
+LABEL = dict(text="SỐ THỨ TỰ CỦA BẠN", pt=11, bold=True, top=True)
+TEXT2 = "Mời quý khách ngồi chờ"
+SIRA_SAMPLE_CP1258 = "Số thứ tự của bạn ? ăâđêôơư ẮẶẾỆỐỘỚỢỨỰ"
+SIRA_SAMPLE_PLAIN = "So thu tu cua ban ? aadeoou AAEEOOOOUU"
+
+
+class Skip(Exception):
+    pass
+
+
+def plain(s):
+    """Vietnamese without diacritics, as the unaccented encoding writes it."""
+    s = s.replace("Đ", "D").replace("đ", "d")
+    return "".join(c for c in unicodedata.normalize("NFD", s) if unicodedata.category(c) != "Mn")
+
+
+def shown(s, kind):
+    """The text as the printer shows it when it was encoded with kind."""
+    return plain(s) if kind == 2 else s
+
+
+# --- the printer process --------------------------------------------------
+
+
+class Printer:
+    def __init__(self, exe, work, extra=()):
+        self.exe = exe
+        self.work = work
+        self.out = os.path.join(work, "out")
+        self.ports = os.path.join(work, "ports")
+        if os.path.exists(self.ports):
+            os.remove(self.ports)
+        self.log = open(os.path.join(work, "printer.log"), "a", encoding="utf-8")
+        self.proc = subprocess.Popen(
+            [exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", self.out, "--port-file", self.ports,
+             *extra], stdout=self.log, stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.ports):
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                raise AssertionError("the printer did not start; see printer.log")
+            time.sleep(0.05)
+        ports = dict(line.split() for line in open(self.ports).read().splitlines())
+        self.port, self.control = int(ports["print"]), int(ports["control"])
+
+    def command(self, *args):
+        run = subprocess.run([self.exe, *args, "--control", str(self.control)], capture_output=True, text=True,
+                             timeout=120)
+        if run.returncode != 0:
+            raise AssertionError(f"quorvan-printer {' '.join(args)}: {run.stdout}{run.stderr}")
+        return run.stdout
+
+    def feed(self, count):
+        """Presses FEED; the slips written, as transcript dictionaries."""
+        reply = self.command("feed", "--count", str(count)).split()
+        assert reply[:2] == ["OK", str(count)], reply
+        return [read_slip(p) for p in reply[2:]]
+
+    def slips(self):
+        """Every slip in the output folder, after the printer has read all."""
+        self.command("sync")
+        names = sorted(n for n in os.listdir(self.out) if re.fullmatch(r"phieu-\d+\.png", n))
+        return [read_slip(os.path.join(self.out, n)) for n in names]
+
+    def stop(self):
+        self.command("stop")
+        if self.proc.wait(timeout=30) != 0:
+            raise AssertionError("the printer did not stop cleanly")
+        self.log.close()
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.log.close()
+
+
+# --- slips ------------------------------------------------------------------
+
+
+def read_png(path):
+    """Rows of booleans (True = black) of an 8-bit grey or RGB PNG."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, w = 8, b"", 0
+    while pos < len(data):
+        n = int.from_bytes(data[pos:pos + 4], "big")
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
+        if kind == b"IHDR":
+            w, h, depth, colour, _, _, interlace = (int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"),
+                                                    body[8], body[9], body[10], body[11], body[12])
+            assert depth == 8 and colour in (0, 2) and interlace == 0, (path, depth, colour)
+            bpp = 1 if colour == 0 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + n
+    raw = zlib.decompress(idat)
+    stride = w * bpp
+    rows, prev = [], bytearray(stride)
+    for y in range(h):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - bpp] if i >= bpp else 0
+            b = prev[i]
+            c = prev[i - bpp] if i >= bpp else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append([line[x * bpp] < 128 for x in range(w)])
+        prev = line
+    return rows
+
+
+def read_slip(png):
+    """A slip: its picture rows, header fields and transcript entries."""
+    text = open(png[:-4] + ".txt", encoding="utf-8").read()
+    head, _, body = text.partition("\n\n")
+    fields = dict(line.split(" ", 1) for line in head.splitlines())
+    entries = [e for e in body.splitlines() if not e.startswith("--- ")]
+    return dict(png=png, rows=read_png(png), number=fields.get("number"), entries=entries, text=text)
+
+
+def texts(slip):
+    return [e.split(" | ", 1)[1] for e in slip["entries"] if e.startswith("text ")]
+
+
+def images(slip):
+    """{n: (x, y, w, h)} of the stored images printed on the slip."""
+    found = {}
+    for e in slip["entries"]:
+        m = re.fullmatch(r"image (\d+) (\d+)x(\d+) at (\d+),(\d+)", e)
+        if m:
+            n, w, h, x, y = map(int, m.groups())
+            found[n] = (x, y, w, h)
+    return found
+
+
+def expect(what, ok, detail=""):
+    if not ok:
+        raise AssertionError(f"{what}{': ' + str(detail) if detail != '' else ''}")
+
+
+def expect_in_order(slip, wanted):
+    """The wanted lines stand among the slip's text lines, in this order."""
+    got = texts(slip)
+    i = 0
+    for line in got:
+        if i < len(wanted) and line == wanted[i]:
+            i += 1
+    expect("text lines of " + os.path.basename(slip["png"]), i == len(wanted),
+           "\n  missing " + repr(wanted[i] if i < len(wanted) else None) + "\n  lines " + repr(got))
+
+
+def expect_numbers(slips, first):
+    """FEED tickets numbered first, then the next number with as many digits."""
+    second = str(int(first) + 1).zfill(len(first))
+    got = [s["number"] for s in slips]
+    expect("ticket numbers", got == [first, second], f"got {got}, want {[first, second]}")
+    for s, n in zip(slips, (first, second)):
+        expect("the number printed on " + os.path.basename(s["png"]), n in texts(s), texts(s))
+
+
+def expect_images_equal_blocks(slip, prefix, parts):
+    """The stored images on the slip equal the blocks rasters dot for dot;
+    the rows FS q added to fill the last band of 8 are white."""
+    placed = images(slip)
+    for n, part in enumerate(parts, 1):
+        want = read_png(f"{prefix}-{part}.png")
+        expect(f"image {n} ({part}) printed", n in placed, slip["entries"])
+        x, y, w, h = placed[n]
+        expect(f"image {n} size", w == len(want[0]) and h == (len(want) + 7) // 8 * 8, (w, h, len(want[0]), len(want)))
+        rows = slip["rows"]
+        for r in range(h):
+            got = rows[y + r][x:x + w]
+            ref = want[r] if r < len(want) else [False] * w
+            if got != ref:
+                col = next(i for i in range(w) if got[i] != ref[i])
+                raise AssertionError(f"image {n} ({part}) differs from the blocks raster at dot ({col}, {r})")
+
+
+def qr_on(slip):
+    """The QR code read off the slip by zbarimg, or None without zbarimg."""
+    if not shutil.which("zbarimg"):
+        return None
+    run = subprocess.run(["zbarimg", "--raw", "-q", slip["png"]], capture_output=True, text=True)
+    return run.stdout.strip()
+
+
+# --- the jobs -------------------------------------------------------------
+
+
+class Case:
+    def __init__(self, printer_exe, cli, work):
+        self.printer_exe, self.cli, self.work = printer_exe, cli, work
+        self.cfg = os.path.join(work, "fendral.json")
+
+    def settings(self, port, **fields):
+        s = dict(connType="tcp", host="127.0.0.1", port=port, paper=576, modelSet=True, dateMode=1,
+                 start="007", qr=QR_TEXT, qrPos=1, sep=True, numMethod=0, numW=3, numH=3,
+                 lines=[dict(l, font="Arial", italic=False, align=1) for l in LINES],
+                 label=dict(LABEL, font="Arial", italic=False, align=1), text2=TEXT2, copies=1, version=4)
+        s.update(fields)
+        with open(self.cfg, "w", encoding="utf-8") as f:
+            json.dump(s, f, ensure_ascii=False)
+
+    def send(self, job):
+        run = subprocess.run([self.cli, "send", "--config", self.cfg, job, "--now", NOW], capture_output=True,
+                             text=True, timeout=120)
+        if run.returncode != 0 and "chưa hỗ trợ" in run.stderr:
+            raise Skip(run.stderr.strip())
+        expect(f"quorvan-cli send {job}", run.returncode == 0, run.stderr)
+
+    def blocks(self):
+        prefix = os.path.join(self.work, "blocks")
+        run = subprocess.run([self.cli, "blocks", "--config", self.cfg, "--now", NOW, "-o", prefix],
+                             capture_output=True, text=True, timeout=120)
+        if run.returncode != 0 and ("not available" in run.stderr or "chưa hỗ trợ" in run.stderr):
+            raise Skip("quorvan-cli blocks: " + run.stderr.strip())
+        expect("quorvan-cli blocks", run.returncode == 0, run.stderr)
+        return prefix, [l.split()[0] for l in run.stdout.splitlines() if not l.endswith(" empty")]
+
+    def printer(self, extra=()):
+        return Printer(self.printer_exe, self.work, extra)
+
+
+def pelo_text_lines(kind, number):
+    top = [shown(l["text"], kind) for l in LINES if l["top"]]
+    bottom = [shown(l["text"], kind) for l in LINES if not l["top"]]
+    return top + [shown(LABEL["text"], kind), number, shown("Ngày " + DATE, kind)] + bottom
+
+
+def upload_and_feed(case, p, **fields):
+    case.settings(p.port, **fields)
+    case.send("--upload")
+    return p.feed(2)
+
+
+def pelo_text(kind):
+    def run(case):
+        p = case.printer()
+        try:
+            slips = upload_and_feed(case, p, brand=0, mode=1, kind=kind)
+            expect_numbers(slips, "007")
+            for s in slips:
+                expect_in_order(s, pelo_text_lines(kind, s["number"]))
+            expect("the number in its size", f"text centre 3x3 bold | 008" in slips[1]["entries"], slips[1]["entries"])
+            qr = qr_on(slips[1])
+            expect("the QR code", qr in (None, QR_TEXT), qr)
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def pelo_image(kind):
+    def run(case):
+        p = case.printer()
+        try:
+            slips = upload_and_feed(case, p, brand=0, mode=0, kind=kind)
+            expect_numbers(slips, "007")
+            prefix, parts = case.blocks()
+            expect("head and foot stored", parts == ["head", "foot"], parts)
+            for s in slips:
+                expect("only the number is printer text", texts(s) == [s["number"]], texts(s))
+                expect_images_equal_blocks(s, prefix, parts)
+            qr = qr_on(slips[1])
+            expect("the QR code", qr in (None, QR_TEXT), qr)
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def sira(kind):
+    def run(case):
+        p = case.printer()
+        try:
+            slips = upload_and_feed(case, p, brand=1, kind=kind, start="41")
+            expect_numbers(slips, "041")
+            # Model Sira has no UTF-8 table: kind 1 is written as code page 1258.
+            for s in slips:
+                expect("Model Sira ticket", texts(s) == [shown(TEXT2, kind), s["number"], DATE], texts(s))
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def tuvo(kind):
+    def run(case):
+        p = case.printer()
+        try:
+            # The QR code makes the stored images, and the upload's wait, long:
+            # one encoding carries it.
+            slips = upload_and_feed(case, p, brand=2, mode=1, kind=kind, start="41", qr=QR_TEXT if kind == 0 else "")
+            expect_numbers(slips, "041")
+            prefix, parts = case.blocks()
+            expect("head and foot stored", parts == ["head", "foot"], parts)
+            for s in slips:
+                expect("number and the printer's own date", texts(s) == [s["number"], DATE], texts(s))
+                expect_images_equal_blocks(s, prefix, parts)
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def test_print(brand, mode):
+    """The one-ticket test prints at once, with the start number, and does
+    not switch numbering mode on."""
+    def run(case):
+        p = case.printer()
+        try:
+            case.settings(p.port, brand=brand, mode=mode, kind=0, qr="" if brand == 2 else QR_TEXT)
+            case.send("--test")
+            slips = p.slips()
+            expect("one slip printed at once", len(slips) == 1, [s["png"] for s in slips])
+            s = slips[0]
+            expect("no FEED number", s["number"] is None)
+            if brand == 1:
+                expect("Model Sira test ticket", texts(s) == [TEXT2, "007", DATE], texts(s))
+            elif brand == 0 and mode == 1:
+                expect_in_order(s, pelo_text_lines(0, "007"))
+            else:
+                prefix, parts = case.blocks()
+                expect_images_equal_blocks(s, prefix, parts)
+                expect("start number", "007" in texts(s), texts(s))
+            if brand == 0 and mode == 0:
+                expect("the hint of the image test ticket",
+                       "(In thu: neu khong thay chu/logo o tren, may in" in texts(s), texts(s))
+            expect("numbering mode stays off", p.feed(1) == [])
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def kind_test_pelo(case):
+    p = case.printer()
+    try:
+        case.settings(p.port, brand=0, mode=0, kind=1)
+        case.send("--kind-test")
+        slips = p.slips()
+        expect("three sections", len(slips) == 3, [s["png"] for s in slips])
+        for s, (label, kind) in zip(slips, [("KIEU 3: KHONG DAU", 2), ("KIEU 1: CP1258", 0), ("KIEU 2: UTF-8", 1)]):
+            expect_in_order(s, [f"=== {label} ==="] + pelo_text_lines(kind, "007"))
+            expect("no stored image in the encoding test", images(s) == {}, s["entries"])
+        p.stop()
+    finally:
+        p.kill()
+
+
+def kind_test_sira(case):
+    p = case.printer()
+    try:
+        case.settings(p.port, brand=1, kind=2)
+        case.send("--kind-test")
+        slips = p.slips()
+        expect("one slip", len(slips) == 1, [s["png"] for s in slips])
+        expect("both encodings of the sample", texts(slips[0]) == [
+            "=== KIEU 1: CP1258 ===", SIRA_SAMPLE_CP1258, "=== KIEU 3: KHONG DAU ===", SIRA_SAMPLE_PLAIN],
+            texts(slips[0]))
+        p.stop()
+    finally:
+        p.kill()
+
+
+def queue_off(brand):
+    def run(case):
+        p = case.printer()
+        try:
+            case.settings(p.port, brand=brand, mode=1, kind=2, qr="")
+            case.send("--upload")
+            expect("numbering on after the upload", len(p.feed(1)) == 1)
+            case.send("--queue-off")
+            expect("no ticket once numbering is off", p.feed(2) == [])
+            p.stop()
+            log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+            expect("the log tells", "numbering mode off" in log and "FEED: numbering mode is off - paper fed" in log,
+                   log)
+        finally:
+            p.kill()
+    return run
+
+
+def restart(brand, mode):
+    """Programmed, one ticket, printer restarted: it numbers on from its state
+    file, and its slip names continue."""
+    def run(case):
+        p = case.printer()
+        try:
+            case.settings(p.port, brand=brand, mode=mode, kind=0, qr="" if brand == 2 else QR_TEXT)
+            case.send("--upload")
+            first = p.feed(1)
+            p.stop()
+        finally:
+            p.kill()
+        p = case.printer()
+        try:
+            second = p.feed(1)
+            expect_numbers(first + second, "007")
+            expect("slip names continue", os.path.basename(second[0]["png"]) == "phieu-0002.png", second[0]["png"])
+            if mode == 0 or brand == 2:
+                prefix, parts = case.blocks()
+                expect_images_equal_blocks(second[0], prefix, parts)
+            p.stop()
+        finally:
+            p.kill()
+    return run
+
+
+def auto_feed(case):
+    p = case.printer(["--auto-feed", "2"])
+    try:
+        case.settings(p.port, brand=0, mode=1, kind=1)
+        case.send("--upload")
+        expect_numbers(p.slips(), "007")
+        p.stop()
+    finally:
+        p.kill()
+
+
+CASES = {
+    **{f"pelo_text_kind{k}": pelo_text(k) for k in (0, 1, 2)},
+    **{f"pelo_image_kind{k}": pelo_image(k) for k in (0, 1, 2)},
+    **{f"sira_kind{k}": sira(k) for k in (0, 1, 2)},
+    **{f"tuvo_kind{k}": tuvo(k) for k in (0, 1, 2)},
+    "test_print_pelo_text": test_print(0, 1),
+    "test_print_pelo_image": test_print(0, 0),
+    "test_print_sira": test_print(1, 1),
+    "test_print_tuvo": test_print(2, 1),
+    "kind_test_pelo": kind_test_pelo,
+    "kind_test_sira": kind_test_sira,
+    "queue_off_pelo": queue_off(0),
+    "queue_off_tuvo": queue_off(2),
+    "restart_pelo_text": restart(0, 1),
+    "restart_tuvo": restart(2, 1),
+    "auto_feed": auto_feed,
+}
+
+
+def main():
+    printer_exe, cli, work, name = sys.argv[1:5]
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    try:
+        CASES[name](Case(printer_exe, cli, work))
+    except Skip as e:
+        print(f"skipped: {e}")
+        return SKIP
+    except AssertionError as e:
+        print(f"FAILED {name}: {e}")
+        log = os.path.join(work, "printer.log")
+        if os.path.exists(log):
+            print("--- printer.log\n" + open(log, encoding="utf-8").read())
+        return 1
+    print(f"passed {name}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
