@@ -649,7 +649,8 @@ std::size_t Session::vendor(std::string_view s) {
         st.utf8 = u8(s[3]) == 0x0A;
       else
         st.codePage = u8(s[3]);
-      stored(std::string("character table ") + tableName(activeTable(st)), false);
+      stored(std::string("character table ") + tableName(activeTable(st)) + " (" + hexBytes(s.substr(0, 6)) + ")",
+             false);
       return 6;
     case 0x16: {
       if (s.size() < 4) return 0;
@@ -703,7 +704,8 @@ std::size_t Session::vendor(std::string_view s) {
         if (!setupAllowed(s.substr(0, 6))) return 6;
         st.utf8 = false;
         st.codePage = u8(s[4]);
-        stored(std::string("character table ") + tableName(activeTable(st)), false);
+        stored(std::string("character table ") + tableName(activeTable(st)) + " (" + hexBytes(s.substr(0, 6)) + ")",
+               false);
         return 6;
       }
       if (b3 != 0x84) {
