@@ -31,6 +31,8 @@ Mono drawCells(const std::vector<Cell>& cells) {
 
   auto backend = platformBackend();
   if (!backend || !backend->createRaster(W, H)) return m;
+  // A new raster's content is the backend's own (black under GDI).
+  backend->fill(rect{0, 0, W, H}, false);
   std::map<std::tuple<int, int, bool>, int> fonts;
   int x = 0;
   for (const Cell& c : cells) {
