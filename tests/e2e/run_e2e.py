@@ -426,28 +426,34 @@ def queue_off(brand):
 
 
 def restart(brand, mode):
-    """Programmed, one ticket, printer restarted: it numbers on from its state
-    file, and its slip names continue."""
+    """A printer restarted right after the upload numbers from the start, and
+    restarted again after a ticket numbers on: all of it from its state file.
+    Its slip names continue too."""
     def run(case):
+        slips = []
         p = case.printer()
         try:
             case.settings(p.port, brand=brand, mode=mode, kind=0, qr="" if brand == 2 else QR_TEXT)
             case.send("--upload")
-            first = p.feed(1)
             p.stop()
         finally:
             p.kill()
-        p = case.printer()
-        try:
-            second = p.feed(1)
-            expect_numbers(first + second, "007")
-            expect("slip names continue", os.path.basename(second[0]["png"]) == "phieu-0002.png", second[0]["png"])
-            if mode == 0 or brand == 2:
-                prefix, parts = case.blocks()
-                expect_images_equal_blocks(second[0], prefix, parts)
-            p.stop()
-        finally:
-            p.kill()
+        for _ in range(2):
+            p = case.printer()
+            try:
+                slips += p.feed(1)
+                p.stop()
+            finally:
+                p.kill()
+        expect_numbers(slips, "007")
+        expect("slip names continue", [os.path.basename(s["png"]) for s in slips] == ["phieu-0001.png",
+                                                                                       "phieu-0002.png"])
+        if mode == 0 or brand == 2:
+            prefix, parts = case.blocks()
+            for s in slips:
+                expect_images_equal_blocks(s, prefix, parts)
+        log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+        expect("the state is read back", log.count("state: ") == 3 and "numbering on" in log, log)
     return run
 
 
