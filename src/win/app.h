@@ -12,12 +12,14 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/clock.h"
+#include "link/link.h"
 #include "render/types.h"
 #include "settings/config.h"
 #include "win/palette.h"
@@ -39,11 +41,18 @@ struct Options {
   std::function<std::vector<std::string>()> printers;
   // The local time for the preview; empty means localNow().
   std::function<LocalTime()> clock;
+  // What the jobs send with (limits, pauses, the print queue); the defaults
+  // are the real link's. Copied into every job's task, so its functions
+  // must be safe to call from that thread.
+  LinkOptions link;
   // Overrides the screen's DPI scale (1.5 for 144 DPI).
   std::optional<double> dpiScale;
   // Show the window at the end of start-up.
   bool show = true;
 };
+
+// What a job's background task leaves for the window thread (jobs.h).
+struct JobRecord;
 
 struct App {
   explicit App(Options o = {}) : options(std::move(o)) {}
@@ -64,6 +73,14 @@ struct App {
   bool busy = false;
   bool loading = false;
   COLORREF statusColor = colMuted;
+
+  // The job layer (jobs.h), touched only on the window thread: the running
+  // job is an upload; what the finished job left (error text, empty on
+  // success; runRaw's done text); the running job's record, shared with its
+  // task until both are done with it.
+  bool jobIsUpload = false;
+  std::string jobErr, jobDoneText;
+  std::shared_ptr<JobRecord> job;
 
   // Brushes and fonts, made once by start-up.
   win::Brush brushBg, brushPanel, brushDeep, brushAccent, brushAccentDark;
@@ -124,6 +141,12 @@ void saveSettings(const App& app);
 // created (the App is then left without a window).
 bool createApp(App& app);
 
+// One message of the loop: the Enter key on an owner-drawn button of `main`
+// clicks it (the dialog manager would send IDOK instead); other keyboard
+// navigation goes to IsDialogMessageW; the rest is translated and
+// dispatched.
+void dispatchMessage(HWND main, MSG& msg);
+
 // The message loop with keyboard navigation; returns when WM_QUIT arrives.
 int runMessageLoop(HWND main);
 
@@ -139,5 +162,8 @@ inline constexpr DWORD kWindowStyle = 0x02CA0000;  // clip children, caption, sy
 // Timers on the main window.
 inline constexpr UINT_PTR kTimerDebounce = 1;  // 300 ms one shot after an edit
 inline constexpr UINT_PTR kTimerTick = 2;      // every 30 s
+
+// Posted to the main window (both parameters 0) when a job's task has ended.
+inline constexpr UINT WM_JOBDONE = WM_APP + 1;
 
 }  // namespace qv

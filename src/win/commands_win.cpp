@@ -3,6 +3,7 @@
 #include "win/controls.h"
 #include "win/form.h"
 #include "win/handlers.h"
+#include "win/jobs.h"
 
 namespace qv {
 
@@ -25,12 +26,17 @@ void onCommand(App& app, int id, int code) {
     case idLogoClear:
       clearLogo(app);
       return;
-    // The print jobs are not wired yet: their buttons must not start the
-    // debounce like an edit would.
     case idEncodingTest:
+      run(app, false, false);
+      return;
     case idTestTicket:
+      run(app, false, true);
+      return;
     case idUpload:
+      run(app, true, false);
+      return;
     case idQueueOff:
+      queueOffCommand(app);
       return;
     default:
       break;

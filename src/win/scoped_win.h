@@ -66,6 +66,21 @@ using Pen = GdiObject<HPEN>;
 // so they are kept as plain HICON values instead).
 using Icon = Scoped<HICON, DestroyIconFn>;
 
+// The painting context of a window between BeginPaint and EndPaint.
+class PaintDC {
+ public:
+  explicit PaintDC(HWND w) : w_(w) { dc_ = BeginPaint(w, &ps_); }
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  ~PaintDC() { EndPaint(w_, &ps_); }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND w_;
+  PAINTSTRUCT ps_{};
+  HDC dc_ = nullptr;
+};
+
 // A registered window class, unregistered when the owner goes.
 class WindowClass {
  public:

@@ -209,14 +209,40 @@ bool createApp(App& app) {
   return true;
 }
 
+namespace {
+
+// The dialog manager answers Enter on a control with IDOK unless the control
+// calls itself a push button, which an owner-drawn button does not; so Enter
+// on one of ours is turned into its click here. Space reaches the button
+// itself and clicks it as usual.
+bool enterOnOwnerDrawnButton(HWND main, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
+  HWND focus = GetFocus();
+  if (!focus || focus != msg.hwnd || GetParent(focus) != main || !IsWindowEnabled(focus)) return false;
+  wchar_t cls[16] = {};
+  if (!GetClassNameW(focus, cls, 16) || CompareStringOrdinal(cls, -1, L"Button", -1, TRUE) != CSTR_EQUAL) return false;
+  if ((GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) return false;
+  SendMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
+  return true;
+}
+
+}  // namespace
+
+void dispatchMessage(HWND main, MSG& msg) {
+  if (main && IsWindow(main)) {
+    if (enterOnOwnerDrawnButton(main, msg)) return;
+    if (IsDialogMessageW(main, &msg)) return;
+  }
+  TranslateMessage(&msg);
+  DispatchMessageW(&msg);
+}
+
 int runMessageLoop(HWND main) {
   MSG msg;
   for (;;) {
     const BOOL got = GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0 || got == -1) break;
-    if (main && IsWindow(main) && IsDialogMessageW(main, &msg)) continue;
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
+    dispatchMessage(main, msg);
   }
   return 0;
 }

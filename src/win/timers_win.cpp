@@ -1,5 +1,6 @@
 #include "win/form.h"
 #include "win/handlers.h"
+#include "win/jobs.h"
 
 namespace qv {
 
@@ -9,10 +10,7 @@ void onTimer(App& app, UINT_PTR timer) {
     readUI(app);
     refresh(app);
   } else if (timer == kTimerTick) {
-    // A running job owns the moment: the form is left alone until it ends.
-    if (app.busy) return;
-    readUI(app);
-    refresh(app);  // keeps the preview's date and time current
+    dailyTick(app);
   }
 }
 

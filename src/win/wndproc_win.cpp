@@ -1,8 +1,21 @@
 #include <new>
 
 #include "win/handlers.h"
+#include "win/jobs.h"
+#include "win/paint.h"
 
 namespace qv {
+
+namespace {
+
+LRESULT onCtlColorStatic(App& app, HDC dc, HWND control) {
+  const StaticColours c = staticColours(app, control);
+  SetTextColor(dc, c.text);
+  SetBkColor(dc, c.back);
+  return reinterpret_cast<LRESULT>(c.brush);
+}
+
+}  // namespace
 
 LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   // Nothing may unwind through the system's dispatch code; the only thing
@@ -11,6 +24,9 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
       case WM_DESTROY:
         onDestroy(app);
+        return 0;
+      case WM_PAINT:
+        paint(app);
         return 0;
       case WM_CLOSE:
         onClose(app);
@@ -23,6 +39,13 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       case WM_TIMER:
         onTimer(app, wp);
+        return 0;
+      case WM_CTLCOLORBTN:
+        return reinterpret_cast<LRESULT>(app.brushBg.get());
+      case WM_CTLCOLORSTATIC:
+        return onCtlColorStatic(app, reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
+      case WM_JOBDONE:
+        onJobDone(app);
         return 0;
       default:
         break;

@@ -1,10 +1,15 @@
-// Starts the real program twice: the second copy must raise the first window
-// and end without opening one of its own.
+// Starts the real program: a second copy must raise the first window and
+// end without opening one of its own; closing the window while a job waits
+// for a printer must end the program at once.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
+#include "../link/sink.h"
 #include "base/wintext.h"
 #include "win/app.h"
 #include "win/scoped_win.h"
@@ -57,6 +62,25 @@ int countMainWindows() {
   return n;
 }
 
+// Whether a child window of w shows `text`.
+bool hasChildText(HWND w, const std::wstring& text) {
+  struct Search {
+    const std::wstring* text;
+    bool found = false;
+  } search{&text};
+  EnumChildWindows(
+      w,
+      [](HWND c, LPARAM p) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(p);
+        wchar_t buf[128] = {};
+        GetWindowTextW(c, buf, 128);
+        s->found = s->found || *s->text == buf;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
 HWND waitForWindow(DWORD ms) {
   for (DWORD waited = 0; waited < ms; waited += 100) {
     if (HWND w = FindWindowW(kWindowClass, nullptr)) return w;
@@ -65,15 +89,32 @@ HWND waitForWindow(DWORD ms) {
   return nullptr;
 }
 
+// A folder of its own holding a copy of the program.
+struct Stage {
+  std::wstring dir, exe;
+  explicit Stage(const std::wstring& name) {
+    wchar_t tmp[MAX_PATH + 1] = {};
+    GetTempPathW(MAX_PATH + 1, tmp);
+    dir = std::wstring(tmp) + name + std::to_wstring(GetCurrentProcessId());
+    CreateDirectoryW(dir.c_str(), nullptr);
+    exe = dir + L"\\quorvan.exe";
+    copied = CopyFileW(windowsPath(QUORVAN_EXE).c_str(), exe.c_str(), FALSE);
+  }
+  ~Stage() {
+    DeleteFileW(exe.c_str());
+    DeleteFileW((dir + L"\\fendral.json").c_str());
+    DeleteFileW((dir + L"\\fendral.json.tmp").c_str());
+    RemoveDirectoryW(dir.c_str());
+  }
+  bool copied = false;
+};
+
 TEST(SingleInstance, SecondCopyRaisesTheFirstAndExits) {
   ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
 
-  wchar_t tmp[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, tmp);
-  const std::wstring dir = std::wstring(tmp) + L"quorvan-instance-" + std::to_wstring(GetCurrentProcessId());
-  CreateDirectoryW(dir.c_str(), nullptr);
-  const std::wstring exe = dir + L"\\quorvan.exe";
-  ASSERT_TRUE(CopyFileW(windowsPath(QUORVAN_EXE).c_str(), exe.c_str(), FALSE));
+  const Stage stage(L"quorvan-instance-");
+  ASSERT_TRUE(stage.copied);
+  const std::wstring& exe = stage.exe;
 
   {
     Program first;
@@ -94,10 +135,37 @@ TEST(SingleInstance, SecondCopyRaisesTheFirstAndExits) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(first.waitExit(30000)) << "closing the window ends the program";
   }
+}
 
-  DeleteFileW(exe.c_str());
-  DeleteFileW((dir + L"\\fendral.json").c_str());
-  RemoveDirectoryW(dir.c_str());
+// The job waits for a printer that never answers (the link gives up only
+// after 4 seconds); closing the window must not wait for it.
+TEST(Program, ClosingWhileAJobRunsEndsTheProgramAtOnce) {
+  ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
+  test::Deaf printer;
+  if (!printer.ok()) GTEST_SKIP() << "could not fill a listener's queue on this system";
+  const Stage stage(L"quorvan-closing-");
+  ASSERT_TRUE(stage.copied);
+  std::ofstream(std::filesystem::path(stage.dir + L"\\fendral.json"))
+      << "{\"connType\": \"tcp\", \"host\": \"127.0.0.1\", \"port\": " << printer.port()
+      << ", \"modelSet\": true, \"brand\": 2, \"version\": 4}";
+
+  Program program;
+  ASSERT_TRUE(program.start(stage.exe));
+  HWND w = waitForWindow(60000);
+  ASSERT_NE(w, nullptr);
+  DWORD_PTR r = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r)) << "the window never became idle";
+
+  // Button 135: switch the numbering mode off, a job without a build step.
+  PostMessageW(w, WM_COMMAND, MAKEWPARAM(135, BN_CLICKED), 0);
+  Sleep(500);
+  ASSERT_TRUE(hasChildText(w, u16("Đang tắt chế độ lấy số…"))) << "the job is not running";
+  const auto t0 = std::chrono::steady_clock::now();
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  ASSERT_TRUE(program.waitExit(20000)) << "the program did not end";
+  const auto took = std::chrono::steady_clock::now() - t0;
+  EXPECT_EQ(program.exitCode, 0u) << "a clean end, not std::terminate";
+  EXPECT_LT(took, std::chrono::milliseconds(3000)) << "the program waited for the job";
 }
 
 }  // namespace

@@ -16,110 +16,13 @@
 #include "win/app.h"
 #include "win/controls.h"
 #include "win/form.h"
+#include "window_fixture.h"
 
 namespace qv {
 namespace {
 
-std::string tempPath(const std::string& name) {
-  wchar_t dir[MAX_PATH + 1] = {};
-  GetTempPathW(MAX_PATH + 1, dir);
-  return fromWide(dir) + "quorvan-wintest-" + std::to_string(GetCurrentProcessId()) + "-" + name;
-}
-
-class Window : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { initProcess(); }
-
-  // Drops what earlier windows left in the thread's queue (a WM_QUIT from
-  // their WM_DESTROY would end the next modal loop at once).
-  static void drain() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
-  void SetUp() override {
-    drain();
-    settings = tempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".json"));
-    DeleteFileW(u16(settings).c_str());
-  }
-  void TearDown() override {
-    app.reset();
-    drain();
-    DeleteFileW(u16(settings).c_str());
-    DeleteFileW(u16(settings + ".tmp").c_str());
-  }
-
-  // Creates the window; the print queues and the clock come from the test.
-  void start(std::optional<double> scale = 1.0) {
-    Options o;
-    o.settingsPath = settings;
-    o.printers = [this] { return queues; };
-    o.clock = [this] {
-      ++clockCalls;
-      return LocalTime{2024, 5, 6, 7, 8, 9};
-    };
-    o.dpiScale = scale;
-    o.show = false;
-    app = std::make_unique<App>(std::move(o));
-    ASSERT_TRUE(createApp(*app));
-  }
-
-  // Puts cfg into the form as start-up does.
-  void fill(const Config& c) {
-    app->cfg = c;
-    writeUI(*app);
-  }
-
-  HWND h(int id) const { return app->item(id); }
-
-  // The control whose caption is `text` (the first one in creation order).
-  HWND byCaption(const std::string& text) const {
-    for (HWND c : app->controls)
-      if (getText(c) == text) return c;
-    return nullptr;
-  }
-
-  // What the control would send its parent after the operator's action.
-  void notify(int id, int code) {
-    SendMessageW(app->hwndMain, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(h(id)));
-  }
-  void choose(int id, int index) {
-    cbSet(*app, id, index);
-    notify(id, CBN_SELCHANGE);
-  }
-  void type(int id, const std::string& text) { setText(h(id), text); }
-
-  // Runs the message loop for `ms` milliseconds.
-  void pump(int ms) {
-    const DWORD end = GetTickCount() + ms;
-    while (static_cast<int>(end - GetTickCount()) > 0) {
-      MSG m;
-      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        if (m.message == WM_QUIT) continue;
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-      }
-      Sleep(10);
-    }
-  }
-
-  // Where a control stands, in layout units.
-  lrect at(HWND c) const {
-    RECT r;
-    GetWindowRect(c, &r);
-    MapWindowPoints(HWND_DESKTOP, app->hwndMain, reinterpret_cast<POINT*>(&r), 2);
-    auto lu = [&](LONG v) { return static_cast<int>(std::lround(v / app->dpiScale)); };
-    return {lu(r.left), lu(r.top), lu(r.right - r.left), lu(r.bottom - r.top)};
-  }
-  static bool shown(HWND c) { return c && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE); }
-  static bool enabled(HWND c) { return c && IsWindowEnabled(c); }
-
-  std::string settings;
-  std::vector<std::string> queues;
-  int clockCalls = 0;
-  std::unique_ptr<App> app;
-};
+using wintest::tempPath;
+using wintest::Window;
 
 // ---------------------------------------------------------------------------
 // Start-up
@@ -741,29 +644,6 @@ TEST_F(Window, ClearLogoEmptiesThePathAtOnce) {
   EXPECT_EQ(getText(h(idLogo)), "");
   EXPECT_EQ(app->cfg.Logo, "");
   EXPECT_EQ(clockCalls, 1) << "refreshed without waiting for the timer";
-}
-
-TEST_F(Window, ActionButtonsAreInertForNow) {
-  start();
-  choose(idModel, 1);
-  KillTimer(app->hwndMain, kTimerDebounce);
-  const Config before = app->cfg;
-  for (int id : {idEncodingTest, idTestTicket, idUpload, idQueueOff}) notify(id, BN_CLICKED);
-  EXPECT_EQ(app->cfg, before);
-  EXPECT_FALSE(KillTimer(app->hwndMain, kTimerDebounce));
-  EXPECT_TRUE(IsWindow(app->hwndMain));
-}
-
-TEST_F(Window, PlainButtonsAreDrawnWithoutCrashing) {
-  start();
-  choose(idModel, 2);
-  ShowWindow(app->hwndMain, SW_SHOW);
-  UpdateWindow(app->hwndMain);
-  pump(100);
-  for (int id : {idRefresh, idTestTicket, idUpload, idQueueOff}) {
-    RedrawWindow(h(id), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    EXPECT_TRUE(IsWindow(h(id)));
-  }
 }
 
 TEST_F(Window, ClosingSavesTheFormAndDestroysTheWindow) {

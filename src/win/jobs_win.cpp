@@ -1,0 +1,151 @@
+#include <memory>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "link/link.h"
+#include "ticket/programmes.h"
+#include "win/controls.h"
+#include "win/form.h"
+#include "win/jobs.h"
+#include "win/paint.h"
+
+namespace qv {
+
+namespace {
+
+std::atomic<int> g_tasks{0};
+
+constexpr int kActionButtons[] = {idTestTicket, idUpload, idEncodingTest};
+
+void enableActions(const App& app, bool on) {
+  for (int id : kActionButtons)
+    if (HWND h = app.item(id)) EnableWindow(h, on);
+}
+
+// Everything a task owns. It holds no pointer into the App: the window may
+// be gone before the task ends.
+struct Task {
+  std::shared_ptr<JobRecord> record;
+  HWND window = nullptr;
+  Config settings;
+  Steps steps;
+  std::string doneText;
+  LinkOptions link;
+
+  void execute() noexcept {
+    std::string err;
+    try {
+      if (Status sent = runSteps(settings, steps, link); !sent) err = sent.error().msg;
+    } catch (const std::exception&) {
+      // Out of memory or a thread resource: the job ends as failed, and the
+      // window gets its buttons back all the same.
+      err = "không gửi được dữ liệu tới máy in (thiếu bộ nhớ)";
+    }
+    record->err = std::move(err);
+    record->doneText = std::move(doneText);
+    record->finished.store(true, std::memory_order_release);
+    // Fails harmlessly when the window is gone; the record then goes with
+    // the last owner.
+    PostMessageW(window, WM_JOBDONE, 0, 0);
+  }
+};
+
+void startTask(App& app, Config settings, Steps steps, std::string doneText) {
+  auto record = std::make_shared<JobRecord>();
+  app.job = record;
+  auto task = std::make_unique<Task>(
+      Task{record, app.hwndMain, std::move(settings), std::move(steps), std::move(doneText), app.options.link});
+  g_tasks.fetch_add(1);
+  try {
+    // Detached: the program may end while a job runs, and a joinable
+    // thread left at exit would end the process with std::terminate.
+    std::thread(
+        [](std::unique_ptr<Task> t) {
+          t->execute();
+          t.reset();
+          g_tasks.fetch_sub(1);
+        },
+        std::move(task))
+        .detach();
+  } catch (const std::system_error&) {
+    g_tasks.fetch_sub(1);
+    record->err = "không khởi động được tác vụ gửi dữ liệu";
+    record->finished.store(true, std::memory_order_release);
+    PostMessageW(app.hwndMain, WM_JOBDONE, 0, 0);
+  }
+}
+
+}  // namespace
+
+int runningJobTasks() { return g_tasks.load(); }
+
+void run(App& app, bool upload, bool oneTicket) {
+  if (app.busy || !app.cfg.ModelSet) return;
+  readUI(app);
+  saveSettings(app);
+  Config settings = app.cfg;  // with its own copy of Lines
+  const LocalTime now = app.now();
+  Result<Steps> steps;
+  if (upload || oneTicket)
+    steps = buildUpload(settings, now, oneTicket);
+  else
+    steps = buildKindTest(settings, now);
+  if (!steps) {
+    setStatus(app, "Lỗi: " + steps.error().msg, colErr);
+    return;
+  }
+  app.busy = true;
+  app.jobIsUpload = upload;
+  enableActions(app, false);
+  setStatus(app, upload ? "Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)" : "Đang in thử…", colAccent);
+  startTask(app, std::move(settings), std::move(*steps), "");
+}
+
+void runRaw(App& app, const std::string& status, const std::string& doneText, Steps steps) {
+  if (app.busy) return;
+  readUI(app);
+  Config settings = app.cfg;
+  app.busy = true;
+  app.jobIsUpload = false;
+  setStatus(app, status, colAccent);
+  startTask(app, std::move(settings), std::move(steps), doneText);
+}
+
+void onJobDone(App& app) {
+  if (!app.job || !app.job->finished.load(std::memory_order_acquire)) return;
+  const std::shared_ptr<JobRecord> record = std::exchange(app.job, nullptr);
+  app.jobErr = record->err;
+  app.jobDoneText = record->doneText;
+
+  app.busy = false;
+  enableActions(app, true);
+  if (!app.jobErr.empty()) {
+    setStatus(app, "Lỗi: " + app.jobErr, colErr);
+  } else if (app.jobIsUpload) {
+    const LocalTime now = app.now();
+    app.cfg.LastUpload = ymd(now);
+    saveSettings(app);
+    setStatus(app, "ĐÃ NẠP XONG ✓  (" + hhmm(now) + " " + dmy(now) + ")  Bấm nút FEED trên máy in để lấy số.", colOK);
+  } else if (!app.jobDoneText.empty()) {
+    setStatus(app, app.jobDoneText, colOK);
+  } else {
+    setStatus(app, "Đã gửi lệnh in thử – kiểm tra phiếu in ra.", colOK);
+  }
+  app.jobDoneText.clear();
+}
+
+void queueOffCommand(App& app) {
+  runRaw(app, "Đang tắt chế độ lấy số…", "Đã tắt chế độ lấy số trên máy in.", queueOffSteps(app.cfg));
+}
+
+void dailyTick(App& app) {
+  if (app.busy) return;
+  readUI(app);
+  refresh(app);  // keeps the preview's date and time current
+  const Config& c = app.cfg;
+  if (c.ModelSet && c.AutoDaily && !c.LastUpload.empty() && ymd(app.now()) != c.LastUpload) run(app, true, false);
+}
+
+}  // namespace qv

@@ -1,0 +1,137 @@
+#pragma once
+// The fixture of the window tests: the real main window, created in the test
+// process (hidden unless a test shows it), its settings in a file of the
+// test's own, the print queues and the clock from the test, and helpers that
+// send what the controls would send.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/wintext.h"
+#include "win/app.h"
+#include "win/controls.h"
+#include "win/form.h"
+#include "win/jobs.h"
+
+namespace qv::wintest {
+
+inline std::string tempPath(const std::string& name) {
+  wchar_t dir[MAX_PATH + 1] = {};
+  GetTempPathW(MAX_PATH + 1, dir);
+  return fromWide(dir) + "quorvan-wintest-" + std::to_string(GetCurrentProcessId()) + "-" + name;
+}
+
+class Window : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { initProcess(); }
+
+  // Drops what earlier windows left in the thread's queue (a WM_QUIT from
+  // their WM_DESTROY would end the next modal loop at once).
+  static void drain() {
+    MSG m;
+    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+
+  void SetUp() override {
+    drain();
+    settings = tempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".json"));
+    DeleteFileW(u16(settings).c_str());
+  }
+  void TearDown() override {
+    app.reset();
+    // A job still running belongs to no window now; let it end so it cannot
+    // meet the next test's listener.
+    for (int i = 0; i < 1000 && runningJobTasks() > 0; ++i) Sleep(10);
+    drain();
+    DeleteFileW(u16(settings).c_str());
+    DeleteFileW(u16(settings + ".tmp").c_str());
+  }
+
+  // Creates the window; the print queues and the clock come from the test.
+  void start(std::optional<double> scale = 1.0) {
+    Options o;
+    o.settingsPath = settings;
+    o.printers = [this] { return queues; };
+    o.clock = [this] {
+      ++clockCalls;
+      return clockNow;
+    };
+    o.link = link;
+    o.dpiScale = scale;
+    o.show = false;
+    app = std::make_unique<App>(std::move(o));
+    ASSERT_TRUE(createApp(*app));
+  }
+
+  // Puts cfg into the form as start-up does.
+  void fill(const Config& c) {
+    app->cfg = c;
+    writeUI(*app);
+  }
+
+  HWND h(int id) const { return app->item(id); }
+
+  // The control whose caption is `text` (the first one in creation order).
+  HWND byCaption(const std::string& text) const {
+    for (HWND c : app->controls)
+      if (getText(c) == text) return c;
+    return nullptr;
+  }
+
+  // What the control would send its parent after the operator's action.
+  void notify(int id, int code) {
+    SendMessageW(app->hwndMain, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(h(id)));
+  }
+  void choose(int id, int index) {
+    cbSet(*app, id, index);
+    notify(id, CBN_SELCHANGE);
+  }
+  void type(int id, const std::string& text) { setText(h(id), text); }
+
+  // Runs the message loop for `ms` milliseconds (0: what is queued now).
+  void pump(int ms) {
+    pumpUntil([] { return false; }, ms);
+  }
+  // Runs the message loop until `done` holds or `ms` milliseconds have
+  // passed; whether `done` held.
+  template <class F>
+  bool pumpUntil(F done, int ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+      MSG m;
+      while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        if (m.message == WM_QUIT) continue;
+        dispatchMessage(app ? app->hwndMain : nullptr, m);
+      }
+      if (done()) return true;
+      if (static_cast<int>(end - GetTickCount()) <= 0) return false;
+      Sleep(10);
+    }
+  }
+
+  // Where a control stands, in layout units.
+  lrect at(HWND c) const {
+    RECT r;
+    GetWindowRect(c, &r);
+    MapWindowPoints(HWND_DESKTOP, app->hwndMain, reinterpret_cast<POINT*>(&r), 2);
+    auto lu = [&](LONG v) { return static_cast<int>(std::lround(v / app->dpiScale)); };
+    return {lu(r.left), lu(r.top), lu(r.right - r.left), lu(r.bottom - r.top)};
+  }
+  static bool shown(HWND c) { return c && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE); }
+  static bool enabled(HWND c) { return c && IsWindowEnabled(c); }
+
+  std::string settings;
+  std::vector<std::string> queues;
+  int clockCalls = 0;
+  LocalTime clockNow{2024, 5, 6, 7, 8, 9};
+  LinkOptions link;  // for the jobs of the next start()
+  std::unique_ptr<App> app;
+};
+
+}  // namespace qv::wintest
