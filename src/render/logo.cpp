@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "render/logo_internal.h"
+#include "render/png_decode.h"
 #include "render/render.h"
 #include "render/stb_limit.h"
 
@@ -60,63 +61,47 @@ bool jpegComplete(std::string_view b) {
   return false;
 }
 
-// Over white: a premultiplied colour c and alpha a, both 16-bit, give
-// (c + 65535 − a) / 256. (Multiplying c by a again would darken every
-// half-transparent colour.)
-std::uint8_t overWhite(std::uint32_t straight, std::uint32_t a) {
-  const std::uint32_t premultiplied = straight * a / 65535;
-  return static_cast<std::uint8_t>((premultiplied + 65535 - a) / 256);
-}
-
 struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
 
-template <class Sample>
-void composite(const Sample* src, rgba& out, std::uint32_t scale) {
-  const size_t n = static_cast<size_t>(out.w) * out.h;
-  out.pix.resize(n * 4);
-  for (size_t i = 0; i < n; ++i) {
-    const Sample* s = src + i * 4;
-    const std::uint32_t a = s[3] * scale;
-    out.pix[i * 4 + 0] = overWhite(s[2] * scale, a);
-    out.pix[i * 4 + 1] = overWhite(s[1] * scale, a);
-    out.pix[i * 4 + 2] = overWhite(s[0] * scale, a);
-    out.pix[i * 4 + 3] = 0;
-  }
-}
-
-Result<rgba> decodeLogo(std::string_view bytes) {
-  const bool png = startsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8));
-  const bool jpeg = startsWith(bytes, "\xFF\xD8\xFF");
-  if ((!png && !jpeg) || bytes.size() > INT_MAX) return fail(kMsgUndecodable);
+// JPEG through stb_image; its pixels are opaque, but go through the same
+// compositing as PNG pixels all the same.
+Result<rgba> decodeJpeg(std::string_view bytes) {
+  if (bytes.size() > INT_MAX) return fail(kMsgUndecodable);
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
   if (!stbi_info_from_memory(data, len, &w, &h, &n) || w <= 0 || h <= 0) return fail(kMsgUndecodable);
   if (std::int64_t{w} * h > kMaxLogoPixels) return fail(kMsgUndecodable);
-  if (jpeg && !jpegComplete(bytes)) return fail(kMsgUndecodable);
+  if (!jpegComplete(bytes)) return fail(kMsgUndecodable);
 
-  // Room for the largest buffer a sound file of this size needs (16-bit
-  // samples, the inflated rows, the compressed data gathered), no more.
+  // Room for the largest buffer a sound file of this size needs, no more.
   StbAllocLimit limit(static_cast<size_t>(w) * h * 8 + 8 * (static_cast<size_t>(w) + h) + 2 * bytes.size() +
                       (size_t{1} << 20));
-  rgba out;
   int dw = 0, dh = 0;
-  if (png && stbi_is_16_bit_from_memory(data, len)) {
-    std::unique_ptr<stbi_us, StbFree> px(stbi_load_16_from_memory(data, len, &dw, &dh, &n, 4));
-    if (!px || dw != w || dh != h) return fail(kMsgUndecodable);
-    out.w = w;
-    out.h = h;
-    composite(px.get(), out, 1);
-  } else {
-    std::unique_ptr<stbi_uc, StbFree> px(stbi_load_from_memory(data, len, &dw, &dh, &n, 4));
-    if (!px || dw != w || dh != h) return fail(kMsgUndecodable);
-    out.w = w;
-    out.h = h;
-    composite(px.get(), out, 257);  // 8-bit samples widened to 16 bits
+  std::unique_ptr<stbi_uc, StbFree> px(stbi_load_from_memory(data, len, &dw, &dh, &n, 4));
+  if (!px || dw != w || dh != h) return fail(kMsgUndecodable);
+  rgba out;
+  out.w = w;
+  out.h = h;
+  const size_t count = static_cast<size_t>(w) * h;
+  out.pix.resize(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const stbi_uc* s = px.get() + i * 4;
+    const std::uint32_t a = s[3] * 257u;  // 8-bit samples widened to 16 bits
+    out.pix[i * 4 + 0] = overWhite(s[2] * 257u, a);
+    out.pix[i * 4 + 1] = overWhite(s[1] * 257u, a);
+    out.pix[i * 4 + 2] = overWhite(s[0] * 257u, a);
+    out.pix[i * 4 + 3] = 0;
   }
   return out;
+}
+
+Result<rgba> decodeLogo(std::string_view bytes) {
+  if (startsWith(bytes, std::string_view("\x89PNG\r\n\x1a\n", 8))) return decodePngLogo(bytes);
+  if (startsWith(bytes, "\xFF\xD8\xFF")) return decodeJpeg(bytes);
+  return fail(kMsgUndecodable);
 }
 
 }  // namespace
@@ -185,6 +170,18 @@ Result<rgba> decodeBmp(std::string_view bytes, std::string_view name) {
 
 std::optional<std::string> readAll(std::FILE* f, std::int64_t limit) {
   std::string out;
+  // ftell fails past 2 GB on Windows; the loop below then reads what there is.
+  long size = -1;
+  if (std::fseek(f, 0, SEEK_END) == 0) {
+    size = std::ftell(f);
+    if (std::fseek(f, 0, SEEK_SET) != 0) return std::nullopt;
+  }
+  if (size > limit) return std::nullopt;
+  if (size >= 0) {
+    out.resize_and_overwrite(static_cast<size_t>(size), [f](char* p, size_t n) { return std::fread(p, 1, n, f); });
+    if (std::ferror(f)) return std::nullopt;
+    if (out.size() < static_cast<size_t>(size) || std::feof(f)) return out;
+  }
   char buf[1 << 16];
   for (;;) {
     size_t got = std::fread(buf, 1, sizeof buf, f);

@@ -22,6 +22,14 @@ inline constexpr const char* kMsgBmpInvalid = "file logo không hợp lệ";
 inline constexpr const char* kMsgCannotOpen = "không mở được file logo %s";
 inline constexpr const char* kMsgUndecodable = "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)";
 
+// One colour channel over white: a 16-bit colour c at 16-bit alpha a is
+// premultiplied (c × a / 65535) and then gives (premultiplied + 65535 − a)
+// / 256. (Multiplying by a a second time would darken every half-transparent
+// colour.) Opaque keeps the top byte of c; alpha 0 gives 255.
+inline std::uint8_t overWhite(std::uint32_t c, std::uint32_t a) {
+  return static_cast<std::uint8_t>((c * a / 65535 + 65535 - a) / 256);
+}
+
 // The file name without its folders (after the last slash or backslash).
 std::string logoFileName(std::string_view path);
 
@@ -58,6 +66,8 @@ using File = std::unique_ptr<std::FILE, FileCloser>;
 File openLogoFile(const std::string& path);
 
 // The whole file, or nothing when it cannot be read or passes `limit` bytes.
+// A file whose size can be told is read with one read into a buffer of that
+// size.
 std::optional<std::string> readAll(std::FILE* f, std::int64_t limit);
 
 // The platform's BMP path: the file as a top-down blue-green-red-0 raster,
