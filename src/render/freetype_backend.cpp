@@ -345,4 +345,7 @@ std::unique_ptr<RasterBackend> platformBackend() { return std::make_unique<FreeT
 // reference (once per process); every sanitized program that renders text
 // would otherwise end with a leak report.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// Quietly: the list of suppressions that matched would otherwise end up on
+// the standard error of every such program, the command-line tool's included.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif
