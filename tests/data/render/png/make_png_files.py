@@ -127,12 +127,15 @@ def scanlines(rows, depth, colour, interlace, filter_of):
 
 
 def idats(data, pieces):
-    """The zlib stream cut into `pieces` IDAT chunks (the first one empty when
-    there are more than two)."""
+    """The zlib stream cut into `pieces` IDAT chunks (the second one empty
+    when there are more than two; not the first, which stb_image, the
+    reference, copies from a null pointer)."""
     if pieces == 1:
         return chunk(b"IDAT", data)
-    cuts = [0, 0] if pieces > 2 else [0]
-    step = max(1, len(data) // (pieces - len(cuts) + 1))
+    step = max(1, len(data) // (pieces - 1))
+    cuts = [0, min(len(data), step)]
+    if pieces > 2:
+        cuts.append(cuts[-1])
     while len(cuts) < pieces:
         cuts.append(min(len(data), cuts[-1] + step))
     cuts.append(len(data))
