@@ -42,7 +42,9 @@ Mono toMono(int W, int H, std::span<const std::uint8_t> pix, std::span<const rec
   }
 
   // Error received by the current row and the next one; only pixels inside
-  // the mask ever receive any.
+  // the mask ever receive any. The error passed to the right is carried in
+  // `right` rather than through cur, and the error is picked without a
+  // branch: dithered dots are unpredictable, and both stalls would dominate.
   std::vector<float> cur(W, 0.0f), next(W, 0.0f);
   for (int y = 0; y < H; ++y) {
     std::swap(cur, next);
@@ -50,17 +52,18 @@ Mono toMono(int W, int H, std::span<const std::uint8_t> pix, std::span<const rec
     const size_t row = static_cast<size_t>(y) * W;
     const std::uint8_t* in = mask.data() + row;
     const std::uint8_t* below = y + 1 < H ? in + W : nullptr;
+    float right = 0.0f;  // cur[x] with the error of x − 1 added, when x − 1 gave some
     for (int x = 0; x < W; ++x) {
       const float grey = greyOf(&pix[4 * (row + x)]);
       if (!in[x]) {
         m.Bits[row + x] = grey < 140.0f;
         continue;
       }
-      const float v = grey + cur[x];
+      const float v = grey + (x > 0 && in[x - 1] ? right : cur[x]);
       const bool black = v < 128.0f;
       m.Bits[row + x] = black;
-      const float e = black ? v : v - 255.0f;
-      if (x + 1 < W && in[x + 1]) cur[x + 1] += e * 7.0f / 16.0f;
+      const float e = v - 255.0f * static_cast<float>(!black);
+      if (x + 1 < W && in[x + 1]) right = cur[x + 1] + e * 7.0f / 16.0f;
       if (below) {
         if (x > 0 && below[x - 1]) next[x - 1] += e * 3.0f / 16.0f;
         if (below[x]) next[x] += e * 5.0f / 16.0f;
@@ -98,8 +101,11 @@ Mono trimRows(const Mono& m, bool trimTop, bool trimBottom) {
 
 Ticket monoToTicket(const Mono& m) {
   Ticket t{m.W, m.H, std::vector<std::uint8_t>(static_cast<size_t>(m.W) * m.H * 4, 0)};
-  for (size_t i = 0, n = static_cast<size_t>(m.W) * m.H; i < n; ++i)
-    if (!m.Bits[i]) std::memset(&t.Pix[4 * i], 255, 3);
+  // Without a branch: dithered dots would mispredict half the time.
+  for (size_t i = 0, n = static_cast<size_t>(m.W) * m.H; i < n; ++i) {
+    const std::uint8_t v = m.Bits[i] ? 0 : 255;
+    t.Pix[4 * i] = t.Pix[4 * i + 1] = t.Pix[4 * i + 2] = v;
+  }
   return t;
 }
 
