@@ -4,6 +4,7 @@
 // Measured side by side: the preview the window redraws on every edit, and
 // the whole upload build (render, FS q definition, programme block).
 #include <benchmark/benchmark.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +86,34 @@ void BM_LoadLogo1000(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LoadLogo1000)->Unit(benchmark::kMillisecond);
+
+// A harder logo file: 8-bit RGBA with noise in every channel and alpha
+// from opaque to clear, which compresses poorly and takes the blending path.
+const std::string& noisyAlphaLogoFile() {
+  static const std::string path = [] {
+    const int w = 1000, h = 1000;
+    std::vector<unsigned char> px(static_cast<size_t>(w) * h * 4);
+    std::uint32_t seed = 1;
+    for (size_t i = 0; i < px.size(); ++i) {
+      seed = seed * 1103515245 + 12345;
+      const size_t x = i / 4 % w, y = i / 4 / w;
+      px[i] = static_cast<unsigned char>(i % 4 == 3 ? (x + y) * 255 / (w + h) : (x + 3 * y) % 256 + (seed >> 28));
+    }
+    std::string p = (std::filesystem::temp_directory_path() / "quorvan-bench-logo-rgba.png").string();
+    stbi_write_png(p.c_str(), w, h, 4, px.data(), w * 4);
+    return p;
+  }();
+  return path;
+}
+
+void BM_LoadLogo1000NoisyAlpha(benchmark::State& state) {
+  const std::string& path = noisyAlphaLogoFile();
+  for (auto _ : state) {
+    Result<rgba> logo = loadLogo(path);
+    benchmark::DoNotOptimize(logo->pix.data());
+  }
+}
+BENCHMARK(BM_LoadLogo1000NoisyAlpha)->Unit(benchmark::kMillisecond);
 
 void BM_PreviewWithoutLogo(benchmark::State& state) {
   Config c = fullTicket();

@@ -267,15 +267,15 @@ void unfilter(size_t bpp, int filter, Byte* cur, const Byte* prior, size_t n) {
   }
 }
 
-// over(a)[v]: the 8-bit colour v at the 8-bit alpha a, over white.
-const Byte* over8(unsigned a) {
+// Entry a × 256 + v: the 8-bit colour v at the 8-bit alpha a, over white.
+const Byte* overWhiteTable() {
   static const std::array<Byte, 256 * 256> table = [] {
     std::array<Byte, 256 * 256> t{};
-    for (std::uint32_t al = 0; al < 256; ++al)
-      for (std::uint32_t v = 0; v < 256; ++v) t[al * 256 + v] = overWhite(v * 257, al * 257);
+    for (std::uint32_t a = 0; a < 256; ++a)
+      for (std::uint32_t v = 0; v < 256; ++v) t[a * 256 + v] = overWhite(v * 257, a * 257);
     return t;
   }();
-  return table.data() + a * 256;
+  return table.data();
 }
 
 inline void put(Byte* o, Byte b, Byte g, Byte r) {
@@ -293,7 +293,7 @@ inline void put(Byte* o, Byte b, Byte g, Byte r) {
 // Turns rows of samples into output pixels.
 class RowWriter {
  public:
-  explicit RowWriter(const Image& im) : im_(im) {
+  explicit RowWriter(const Image& im) : im_(im), over_(overWhiteTable()) {
     if (im.depth <= 8) {
       // Only the low byte of a key counts below 16 bits; low-depth grey is
       // compared after scaling, as its pixels are.
@@ -303,7 +303,7 @@ class RowWriter {
     if (im.colour == 3)
       for (int i = 0; i < im.paletteSize; ++i) {
         const Byte* e = im.palette.data() + i * 4;
-        const Byte* o = over8(e[3]);
+        const Byte* o = over_ + e[3] * 256;
         pal_[i * 3 + 0] = o[e[2]];
         pal_[i * 3 + 1] = o[e[1]];
         pal_[i * 3 + 2] = o[e[0]];
@@ -350,7 +350,7 @@ class RowWriter {
       }
       case 4:
         for (std::uint32_t i = 0; i < n; ++i, src += 2, out += step) {
-          const Byte v = over8(src[1])[src[0]];
+          const Byte v = over_[src[1] * 256 + src[0]];
           put(out, v, v, v);
         }
         return true;
@@ -359,7 +359,7 @@ class RowWriter {
           if (src[3] == 255) {
             put(out, src[2], src[1], src[0]);
           } else {
-            const Byte* o = over8(src[3]);
+            const Byte* o = over_ + src[3] * 256;
             put(out, o[src[2]], o[src[1]], o[src[0]]);
           }
         }
@@ -398,6 +398,7 @@ class RowWriter {
   }
 
   const Image& im_;
+  const Byte* over_;
   Byte key8_[3] = {};
   std::array<Byte, 256 * 3> pal_{};  // blue, green, red over white
   std::unique_ptr<Byte[]> samples_;
