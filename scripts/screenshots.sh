@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Screenshots of the main window under Wine and Xvfb: one per model state
-# (no model chosen, Model Pelo, Model Sira, Model Tuvo) at 96 DPI, and Model
-# Pelo at 144 DPI. Each state is set by a settings file written beside a copy
-# of quorvan.exe. The pictures go to build/screenshots/.
+# (no model chosen, Model Pelo, Model Sira, Model Tuvo) at 96 DPI, Model Pelo
+# at 144 DPI, and an upload while it waits for a printer that does not answer
+# and after a refused connection (both on loopback). Each state is set by a
+# settings file written beside a copy of quorvan.exe; buttons are clicked by
+# quorvan-probe. The pictures go to build/screenshots/.
 #
 #   scripts/screenshots.sh            build the windows flavour, then shoot
 #   BUILD_DIR=build/x scripts/screenshots.sh   use another build folder
@@ -21,15 +23,17 @@ done
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake --preset windows -B "$build"
 fi
-cmake --build "$build" -j2 --target quorvan
+cmake --build "$build" -j2 --target quorvan quorvan-probe
 build=$(cd "$build" && pwd)
 
 exe=$(find "$build" -name quorvan.exe -path '*src/win/*' | head -n1)
-[ -n "$exe" ] || { echo "screenshots: quorvan.exe was not built" >&2; exit 1; }
+probe=$(find "$build" -name quorvan-probe.exe | head -n1)
+[ -n "$exe" ] && [ -n "$probe" ] || { echo "screenshots: quorvan.exe or quorvan-probe.exe was not built" >&2; exit 1; }
 
 stage=$out/stage
 mkdir -p "$stage"
 cp "$exe" "$stage/quorvan.exe"
+cp "$probe" "$stage/quorvan-probe.exe"
 
 # A prefix of its own, so the DPI setting never reaches the test prefix.
 export WINEPREFIX=${SHOTS_WINEPREFIX:-$build/wineprefix-shots}
@@ -48,12 +52,14 @@ set_dpi() {
   wineserver -w || true
 }
 
-# settings <modelSet> <brand> <mode>: a settings file with a sample ticket.
+# settings <modelSet> <brand> <mode> [port]: a settings file with a sample
+# ticket; with a port, the printer is on the LAN at 127.0.0.1:port.
 settings() {
+  local conn='"connType": "spool", "host": "192.168.1.100",'
+  [ -n "${4:-}" ] && conn='"connType": "tcp", "host": "127.0.0.1", "port": '"$4"','
   cat >"$stage/fendral.json" <<EOF
 {
-  "connType": "spool",
-  "host": "192.168.1.100",
+  $conn
   "mode": $3,
   "lines": [
     {"text": "PHÒNG KHÁM ĐA KHOA AN BÌNH", "font": "Arial", "pt": 16, "bold": true, "align": 1, "top": true},
@@ -69,18 +75,53 @@ settings() {
 EOF
 }
 
-# shoot <name> <desktop size>: runs the program on a Wine desktop of that
-# size inside a fresh Xvfb screen and saves the screen.
+# shoot <name> <desktop size> [button seconds]: runs the program on a Wine
+# desktop of that size inside a fresh Xvfb screen and saves the screen; with
+# a button, clicks it once the window is up and waits the seconds first.
 shoot() {
-  local name=$1 size=$2
+  local name=$1 size=$2 button=${3:-} after=${4:-0}
   local w=${size%x*} h=${size#*x}
   xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
     wine explorer /desktop=quorvan,'"$size"' "'"$stage"'/quorvan.exe" >/dev/null 2>&1 &
     sleep '"$wait_s"'
+    if [ -n "'"$button"'" ]; then
+      # On the same Wine desktop, or the program'"'"'s window is not found.
+      wine explorer /desktop=quorvan,'"$size"' "'"$stage"'/quorvan-probe.exe" click '"$button"' >/dev/null 2>&1
+      sleep '"$after"'
+    fi
     import -window root "'"$out/$name.png"'"
     wineserver -k >/dev/null 2>&1 || true
   '
   echo "screenshots: $out/$name.png"
+}
+
+# A printer on loopback that never answers: a listener whose queue is full,
+# so a further connection attempt hangs. Prints its port, then holds it for
+# a minute.
+silent_printer() {
+  python3 -c '
+import socket, sys, time
+l = socket.socket()
+l.bind(("127.0.0.1", 0))
+l.listen(0)
+port = l.getsockname()[1]
+held = []
+for _ in range(16):
+    s = socket.socket()
+    s.settimeout(0.2)
+    try:
+        s.connect(("127.0.0.1", port))
+    except OSError:
+        break
+    held.append(s)
+print(port, flush=True)
+time.sleep(60)
+' &
+}
+
+# A loopback port nothing listens on.
+closed_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
 }
 
 set_dpi 96
@@ -93,5 +134,13 @@ settings true 2 0 && shoot 96dpi-3-tuvo 1280x960
 set_dpi 144
 settings true 0 0 && shoot 144dpi-1-pelo 1920x1440
 set_dpi 96
+
+# Upload (button 129) to a printer that does not answer: the job runs for the
+# link's 4 seconds, then the error shows.
+exec 3< <(silent_printer)
+read -r port <&3
+settings true 0 0 "$port" && shoot 96dpi-job-running 1280x960 129 1
+settings true 2 0 "$(closed_port)" && shoot 96dpi-job-error 1280x960 129 2
+exec 3<&-
 
 rm -rf "$stage"

@@ -1,0 +1,130 @@
+// quorvan-probe: a helper of scripts/measure-window.sh and
+// scripts/screenshots.sh, not a test.
+//
+//   quorvan-probe start EXE CLASS RUNS   start EXE RUNS times; for each, the
+//                                        milliseconds from CreateProcess until
+//                                        its window of CLASS has been painted
+//                                        and its message loop answers
+//   quorvan-probe refresh SETTINGS RUNS  the main window on SETTINGS; the mean
+//                                        milliseconds of one edit refresh
+//                                        (read the form, render the preview,
+//                                        paint it)
+//   quorvan-probe click ID               clicks button ID of the running
+//                                        program's window
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/wintext.h"
+#include "win/app.h"
+#include "win/form.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point t0) { return std::chrono::duration<double, std::milli>(Clock::now() - t0).count(); }
+
+struct Found {
+  DWORD pid;
+  const wchar_t* cls;
+  HWND w;
+};
+
+HWND windowOf(DWORD pid, const wchar_t* cls) {
+  Found f{pid, cls, nullptr};
+  EnumWindows(
+      [](HWND w, LPARAM p) -> BOOL {
+        auto* f = reinterpret_cast<Found*>(p);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(w, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(w, name, 64);
+        if (owner != f->pid || wcscmp(name, f->cls) != 0 || !IsWindowVisible(w)) return TRUE;
+        f->w = w;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&f));
+  return f.w;
+}
+
+// One start: CreateProcess until the shown window answers a message (its
+// start-up, including the first paint, is then over).
+double startOnce(const std::wstring& exe, const std::wstring& cls) {
+  const std::wstring dir = exe.substr(0, exe.find_last_of(L"\\/"));
+  std::wstring cmd = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  const auto t0 = Clock::now();
+  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return -1;
+  HWND w = nullptr;
+  while (!w && msSince(t0) < 60000) {
+    w = windowOf(pi.dwProcessId, cls.c_str());
+    if (!w) Sleep(1);
+  }
+  DWORD_PTR r = 0;
+  const bool answered = w && SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r);
+  const double ms = msSince(t0);
+  if (w) PostMessageW(w, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return answered ? ms : -1;
+}
+
+int start(const std::wstring& exe, const std::wstring& cls, int runs) {
+  for (int i = 0; i < runs; ++i) {
+    const double ms = startOnce(exe, cls);
+    if (ms < 0) {
+      std::fprintf(stderr, "quorvan-probe: the program did not open its window\n");
+      return 1;
+    }
+    std::printf("%.1f\n", ms);
+    std::fflush(stdout);
+  }
+  return 0;
+}
+
+int refresh(const std::string& settings, int runs) {
+  qv::initProcess();
+  qv::Options o;
+  o.settingsPath = settings;
+  qv::App app(std::move(o));
+  if (!qv::createApp(app)) return 1;
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) qv::dispatchMessage(app.hwndMain, m);
+  qv::readUI(app);
+  qv::refresh(app);  // the first rendering loads fonts and the logo into caches
+  UpdateWindow(app.hwndMain);
+  const auto t0 = Clock::now();
+  for (int i = 0; i < runs; ++i) {
+    qv::readUI(app);
+    qv::refresh(app);
+    UpdateWindow(app.hwndMain);
+  }
+  std::printf("%.2f\n", msSince(t0) / runs);
+  return app.preview.W > 0 ? 0 : 1;
+}
+
+int click(int id) {
+  HWND w = FindWindowW(qv::kWindowClass, nullptr);
+  if (!w) return 1;
+  return PostMessageW(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? 0 : 1;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  const std::wstring cmd = argc > 1 ? argv[1] : L"";
+  if (cmd == L"start" && argc == 5) return start(argv[2], argv[3], _wtoi(argv[4]));
+  if (cmd == L"refresh" && argc == 4) return refresh(qv::fromWide(argv[2]), _wtoi(argv[3]));
+  if (cmd == L"click" && argc == 3) return click(_wtoi(argv[2]));
+  std::fprintf(stderr, "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID\n");
+  return 2;
+}
