@@ -7,7 +7,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "../link/sink.h"
 #include "base/wintext.h"
@@ -29,11 +31,11 @@ struct Program {
   win::UniqueHandle process;
   DWORD exitCode = STILL_ACTIVE;
 
-  bool start(const std::wstring& exe) {
+  bool start(const std::wstring& exe, const std::wstring& args = L"") {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + exe + L"\"";
+    std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
     if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
     CloseHandle(pi.hThread);
     process.reset(pi.hProcess);
@@ -62,7 +64,7 @@ int countMainWindows() {
   return n;
 }
 
-// Whether a child window of w shows `text`.
+// Whether a child window of w shows a text that begins with `text`.
 bool hasChildText(HWND w, const std::wstring& text) {
   struct Search {
     const std::wstring* text;
@@ -72,9 +74,9 @@ bool hasChildText(HWND w, const std::wstring& text) {
       w,
       [](HWND c, LPARAM p) -> BOOL {
         auto* s = reinterpret_cast<Search*>(p);
-        wchar_t buf[128] = {};
-        GetWindowTextW(c, buf, 128);
-        s->found = s->found || *s->text == buf;
+        wchar_t buf[256] = {};
+        GetWindowTextW(c, buf, 256);
+        s->found = s->found || std::wstring_view(buf).starts_with(*s->text);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));
@@ -167,6 +169,71 @@ TEST(Program, ClosingWhileAJobRunsEndsTheProgramAtOnce) {
   EXPECT_EQ(program.exitCode, 0u) << "a clean end, not std::terminate";
   EXPECT_LT(took, std::chrono::milliseconds(3000)) << "the program waited for the job";
 }
+
+#ifdef QUORVAN_PRINTER_EXE
+std::string readAll(const std::wstring& path) {
+  std::ifstream f(std::filesystem::path(path), std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+// The whole road: the window uploads the template to the virtual printer,
+// FEED is pressed there, and the printer prints the first ticket by itself.
+TEST(Program, UploadProgramsTheVirtualPrinter) {
+  ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
+  const Stage stage(L"quorvan-virtual-");
+  ASSERT_TRUE(stage.copied);
+  const std::wstring slips = stage.dir + L"\\slips", ports = stage.dir + L"\\ports.txt";
+  const std::wstring printerExe = windowsPath(QUORVAN_PRINTER_EXE);
+
+  Program printer;
+  ASSERT_TRUE(printer.start(
+      printerExe, L"serve --listen 127.0.0.1:0 --control 0 --out \"" + slips + L"\" --port-file \"" + ports + L"\""));
+  int printPort = 0;
+  for (int i = 0; i < 300 && printPort == 0; ++i) {
+    Sleep(100);
+    const std::string text = readAll(ports);
+    if (auto at = text.find("print "); at != std::string::npos && text.find("control ") != std::string::npos)
+      printPort = std::atoi(text.c_str() + at + 6);
+  }
+  ASSERT_GT(printPort, 0) << "the virtual printer did not start";
+
+  std::ofstream(std::filesystem::path(stage.dir + L"\\fendral.json"))
+      << "{\"connType\": \"tcp\", \"host\": \"127.0.0.1\", \"port\": " << printPort
+      << ", \"mode\": 1, \"start\": \"042\", \"modelSet\": true, \"brand\": 0, \"version\": 4}";
+  Program program;
+  ASSERT_TRUE(program.start(stage.exe));
+  HWND w = waitForWindow(60000);
+  ASSERT_NE(w, nullptr);
+  DWORD_PTR r = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r));
+  PostMessageW(w, WM_COMMAND, MAKEWPARAM(129, BN_CLICKED), 0);
+  bool uploaded = false;
+  for (int i = 0; i < 600 && !uploaded; ++i) {
+    Sleep(100);
+    uploaded = hasChildText(w, u16("ĐÃ NẠP XONG ✓"));
+    ASSERT_FALSE(hasChildText(w, u16("Lỗi: "))) << "the upload failed";
+  }
+  ASSERT_TRUE(uploaded) << "the upload did not finish";
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.waitExit(30000));
+
+  Program feed;
+  ASSERT_TRUE(feed.start(printerExe, L"feed --port-file \"" + ports + L"\""));
+  ASSERT_TRUE(feed.waitExit(60000));
+  EXPECT_EQ(feed.exitCode, 0u);
+  const std::string slip = readAll(slips + L"\\phieu-0001.txt");
+  EXPECT_NE(slip.find("number 042"), std::string::npos) << slip;
+
+  Program stop;
+  ASSERT_TRUE(stop.start(printerExe, L"stop --port-file \"" + ports + L"\""));
+  stop.waitExit(30000);
+  printer.waitExit(30000);
+  DeleteFileW(ports.c_str());
+  for (const wchar_t* f : {L"phieu-0001.txt", L"phieu-0001.png", L"printer-state.json"})
+    DeleteFileW((slips + L"\\" + f).c_str());
+  RemoveDirectoryW(slips.c_str());
+}
+#endif
 
 }  // namespace
 }  // namespace qv
