@@ -33,15 +33,17 @@ struct Task {
   Steps steps;
   std::string doneText;
   LinkOptions link;
+  // Made on the window thread, so that failing for want of memory needs no
+  // memory on the task's.
+  std::string outOfMemory = "không gửi được dữ liệu tới máy in (thiếu bộ nhớ)";
 
   void execute() noexcept {
     std::string err;
     try {
       if (Status sent = runSteps(settings, steps, link); !sent) err = sent.error().msg;
     } catch (const std::exception&) {
-      // Out of memory or a thread resource: the job ends as failed, and the
-      // window gets its buttons back all the same.
-      err = "không gửi được dữ liệu tới máy in (thiếu bộ nhớ)";
+      // The job ends as failed, and the window gets its buttons back.
+      err = std::move(outOfMemory);
     }
     record->err = std::move(err);
     record->doneText = std::move(doneText);
@@ -52,11 +54,19 @@ struct Task {
   }
 };
 
-void startTask(App& app, Config settings, Steps steps, std::string doneText) {
-  auto record = std::make_shared<JobRecord>();
-  app.job = record;
-  auto task = std::make_unique<Task>(
-      Task{record, app.hwndMain, std::move(settings), std::move(steps), std::move(doneText), app.options.link});
+// What can fail for want of memory happens in makeTask and launch, before
+// the job layer changes state. The task may end before the state is set:
+// its WM_JOBDONE is posted, so it is handled only once the caller has
+// returned to the message loop.
+std::unique_ptr<Task> makeTask(const App& app, Config settings, Steps steps, std::string doneText) {
+  return std::make_unique<Task>(Task{std::make_shared<JobRecord>(), app.hwndMain, std::move(settings), std::move(steps),
+                                     std::move(doneText), app.options.link});
+}
+
+// Starts the task; without a thread, the job ends at once as failed through
+// the usual message.
+void launch(App& app, std::unique_ptr<Task> task) {
+  app.job = task->record;
   g_tasks.fetch_add(1);
   try {
     // Detached: the program may end while a job runs, and a joinable
@@ -69,10 +79,10 @@ void startTask(App& app, Config settings, Steps steps, std::string doneText) {
         },
         std::move(task))
         .detach();
-  } catch (const std::system_error&) {
+  } catch (const std::exception&) {
     g_tasks.fetch_sub(1);
-    record->err = "không khởi động được tác vụ gửi dữ liệu";
-    record->finished.store(true, std::memory_order_release);
+    app.job->err = "không khởi động được tác vụ gửi dữ liệu";
+    app.job->finished.store(true, std::memory_order_release);
     PostMessageW(app.hwndMain, WM_JOBDONE, 0, 0);
   }
 }
@@ -96,21 +106,20 @@ void run(App& app, bool upload, bool oneTicket) {
     setStatus(app, "Lỗi: " + steps.error().msg, colErr);
     return;
   }
+  launch(app, makeTask(app, std::move(settings), std::move(*steps), ""));
   app.busy = true;
   app.jobIsUpload = upload;
   enableActions(app, false);
   setStatus(app, upload ? "Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)" : "Đang in thử…", colAccent);
-  startTask(app, std::move(settings), std::move(*steps), "");
 }
 
 void runRaw(App& app, const std::string& status, const std::string& doneText, Steps steps) {
   if (app.busy) return;
   readUI(app);
-  Config settings = app.cfg;
+  launch(app, makeTask(app, app.cfg, std::move(steps), doneText));
   app.busy = true;
   app.jobIsUpload = false;
   setStatus(app, status, colAccent);
-  startTask(app, std::move(settings), std::move(steps), doneText);
 }
 
 void onJobDone(App& app) {
