@@ -318,11 +318,13 @@ class FreeTypeBackend final : public RasterBackend {
     const int r0 = std::max(0, -gy), r1 = std::min(g.h, H_ - gy);
     for (int r = r0; r < r1; ++r) {
       const std::uint8_t* cov = g.cov.data() + static_cast<size_t>(r) * g.w;
-      std::uint8_t* p = pix_.data() + (static_cast<size_t>(gy + r) * W_ + gx) * 4;
+      // From the first visible column: a glyph reaching past the left edge
+      // (gx < 0) must not form a pointer before the raster.
+      std::uint8_t* p = pix_.data() + (static_cast<size_t>(gy + r) * W_ + (gx + c0)) * 4;
       for (int c = c0; c < c1; ++c) {
         const int keep = 255 - cov[c];
         if (keep == 255) continue;
-        std::uint8_t* px = p + static_cast<size_t>(c) * 4;
+        std::uint8_t* px = p + static_cast<size_t>(c - c0) * 4;
         for (int k = 0; k < 3; ++k) px[k] = static_cast<std::uint8_t>((px[k] * keep + 127) / 255);
       }
     }
@@ -340,7 +342,17 @@ std::unique_ptr<RasterBackend> platformBackend() { return std::make_unique<FreeT
 
 }  // namespace qv
 
+// GCC tells of AddressSanitizer with __SANITIZE_ADDRESS__, clang before 17
+// only through __has_feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define QV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QV_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+#if defined(QV_ADDRESS_SANITIZER)
 // fontconfig keeps a few hundred bytes of its parsed configuration without a
 // reference (once per process); every sanitized program that renders text
 // would otherwise end with a leak report.

@@ -61,6 +61,55 @@ bool jpegComplete(std::string_view b) {
   return false;
 }
 
+// stb_image builds each Huffman table of a DHT segment into room for 256
+// codes without checking the count the file gives (up to 16 × 255): such a
+// table would be written past its buffer, by stbi_info as well. Every DHT
+// segment the decoder can reach is checked first, walking the file as it
+// does: segments by their lengths, stray bytes between them skipped up to
+// the next 0xFF (it does so before the frame header and gives up after it),
+// and after a scan's header its entropy-coded data up to the marker that
+// ends it. Bytes past the end count as 0, as the decoder reads them.
+bool jpegTablesFit(std::string_view b) {
+  const auto at = [&](size_t i) -> unsigned { return i < b.size() ? static_cast<unsigned char>(b[i]) : 0u; };
+  size_t i = 2;
+  while (i + 1 < b.size()) {
+    if (at(i) != 0xFF) {
+      ++i;
+      continue;
+    }
+    const unsigned m = at(i + 1);
+    if (m == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (m == 0xD9) return true;
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+      i += 2;
+      continue;
+    }
+    const size_t len = at(i + 2) << 8 | at(i + 3);
+    const size_t end = i + 2 + len;
+    if (m == 0xC4) {
+      for (size_t t = i + 4; t < end && t < b.size();) {
+        size_t n = 0;
+        for (size_t k = 1; k <= 16; ++k) n += at(t + k);
+        if (n > 256) return false;
+        t += 17 + n;
+      }
+    }
+    i = end;
+    if (m == 0xDA) {
+      // Entropy-coded data: 0xFF is followed by 00 (a stuffed byte), a
+      // restart marker or more 0xFF; anything else is the next marker.
+      while (i + 1 < b.size()) {
+        if (at(i) == 0xFF && at(i + 1) != 0 && at(i + 1) != 0xFF && (at(i + 1) < 0xD0 || at(i + 1) > 0xD7)) break;
+        ++i;
+      }
+    }
+  }
+  return true;
+}
+
 struct StbFree {
   void operator()(void* p) const { stbi_image_free(p); }
 };
@@ -68,7 +117,7 @@ struct StbFree {
 // JPEG through stb_image; its pixels are opaque, but go through the same
 // compositing as PNG pixels all the same.
 Result<rgba> decodeJpeg(std::string_view bytes) {
-  if (bytes.size() > INT_MAX) return fail(kMsgUndecodable);
+  if (bytes.size() > INT_MAX || !jpegTablesFit(bytes)) return fail(kMsgUndecodable);
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
