@@ -138,6 +138,13 @@ Result<Blocks> renderBlocks(const Config& c, const LocalTime& now) {
   const Rendered head =
       renderItems(W, hf.head, logo ? &*logo : nullptr, static_cast<int>(c.LogoWidth), static_cast<int>(c.LogoAlign));
   const Rendered foot = renderItems(W, hf.foot, nullptr, 0, 0);
+  // A part with items always has rows; none means its raster could not be
+  // made (too large, out of memory). Going on would store the ticket
+  // without that part.
+  if (!hf.head.empty() && head.ticket.H == 0)
+    return fail("phần trên số quá lớn, không vẽ được – hãy bớt dòng hoặc thu nhỏ logo");
+  if (!hf.foot.empty() && foot.ticket.H == 0)
+    return fail("phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc thu nhỏ mã QR");
   Blocks b;
   b.head = trimRows(toMono(head.ticket.W, head.ticket.H, head.ticket.Pix, head.logos), false, true);
   b.foot = trimRows(toMono(foot.ticket.W, foot.ticket.H, foot.ticket.Pix, {}), true, false);

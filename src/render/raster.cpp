@@ -57,6 +57,9 @@ class Wrapper {
   Wrapper(Fonts& fonts, const item& it, int K, std::int64_t& cursor, std::vector<op>& ops)
       : fonts_(fonts), it_(it), K_(K), cursor_(cursor), ops_(ops) {
     advance_ = it.wpx > 0 ? it.px + 2 : it.px * 120 / 100;
+    // Each line's op carries the item for its font and alignment only; a
+    // copy of the whole text in every line would make long texts quadratic.
+    it_.text.clear();
   }
 
   // Wraps one part of the text (no "\n" in it); always emits at least one line.
@@ -126,7 +129,7 @@ class Wrapper {
   }
 
   Fonts& fonts_;
-  const item& it_;
+  item it_;  // without its text
   int K_;
   std::int64_t& cursor_;
   std::vector<op>& ops_;

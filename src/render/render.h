@@ -42,6 +42,11 @@ struct Blocks {
   Mono head;
   Mono foot;
 };
+// Fails with the logo's message (loadLogo) when the logo cannot be read, and
+// when the head or the foot has items but its raster cannot be made (see
+// renderItems), with "phần trên số quá lớn, không vẽ được – hãy bớt dòng hoặc
+// thu nhỏ logo" or "phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc
+// thu nhỏ mã QR".
 Result<Blocks> renderBlocks(const Config& c, const LocalTime& now);
 
 // The preview picture and the message for the form.
