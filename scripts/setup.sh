@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs (build, both flavours,
-# tests, benchmarks). Safe to run again: only missing packages are installed.
+# tests, benchmarks, and clang 16 with libFuzzer for the fuzz targets). Safe
+# to run again: only missing packages are installed.
 set -euo pipefail
 
 packages=(
@@ -11,6 +12,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth x11-utils imagemagick
   zbar-tools libqrencode-dev netcat-openbsd python3
+  clang-16 libclang-rt-16-dev
 )
 
 missing=()

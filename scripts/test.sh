@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# Sets everything up, builds both flavours and runs every test: the native
-# suite, then the Windows suite under Wine (with a virtual display).
+# Sets everything up, builds every flavour and runs every test: the native
+# suite, the Windows suite under Wine (with a virtual display), the native
+# suite again with AddressSanitizer and UndefinedBehaviorSanitizer, and a
+# short run of each fuzz target (FUZZ_SECONDS each, default 30; 0 skips
+# them). scripts/fuzz.sh runs the fuzz targets longer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -13,4 +16,14 @@ echo "== Windows build and tests (under Wine)"
 scripts/build.sh windows
 export WINEPREFIX=${WINEPREFIX:-$PWD/build/windows/wineprefix}
 xvfb-run -a -s "-screen 0 1920x1200x24" ctest --preset windows
+
+echo "== sanitizer build and tests (AddressSanitizer + UndefinedBehaviorSanitizer)"
+scripts/build.sh asan
+ctest --preset asan
+
+fuzzSeconds=${FUZZ_SECONDS:-30}
+if ((fuzzSeconds > 0)); then
+  echo "== fuzz targets, ${fuzzSeconds} s each"
+  scripts/fuzz.sh "$fuzzSeconds"
+fi
 echo "== all tests passed"

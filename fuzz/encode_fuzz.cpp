@@ -1,0 +1,27 @@
+// encodeVN in every kind, and in kinds the settings file may hold although
+// the form never offers them.
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz.h"
+#include "text/vn.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  // The first byte picks the odd kind tried besides 0, 1 and 2.
+  const std::int64_t odd[] = {3, -1, INT64_MIN, INT64_MAX};
+  const std::string_view text = qv::fuzz::asText(data + 1, size - 1);
+  bool ascii = true;
+  for (char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+
+  FUZZ_CHECK(qv::encodeVN(text, 1) == text);
+  for (std::int64_t kind : {std::int64_t{0}, std::int64_t{2}, odd[data[0] % 4]}) {
+    const qv::Bytes out = qv::encodeVN(text, kind);
+    // Every character takes at least as many bytes in UTF-8 as it gives.
+    FUZZ_CHECK(out.size() <= text.size());
+    if (ascii) FUZZ_CHECK(out == text);
+    if (kind != 0)
+      for (char ch : out) FUZZ_CHECK(static_cast<unsigned char>(ch) < 0x80);
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+// The programmes of every model and print kind, built from a fuzzed settings
+// file at a fixed time: the upload, the test ticket, the encoding test print
+// and the preview. A logo named in the file is replaced by a path that does
+// not exist or by a small fixture, so that no input reads the machine's files.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz.h"
+#include "render/render.h"
+#include "render/ticket_rules.h"
+#include "settings/config.h"
+#include "text/words.h"
+#include "ticket/pelo.h"
+#include "ticket/programmes.h"
+
+namespace {
+
+const qv::LocalTime kNow{2024, 12, 31, 23, 59, 58};
+
+// The Model Pelo programme block holds four fields, each ended by a 00 byte:
+// before the number, after it, the start number and the QR text. Whatever
+// the texts hold, the printer must find the start number and the QR text in
+// their places.
+void checkPeloBlock(const qv::Config& c, const qv::Bytes& block) {
+  FUZZ_CHECK(block.size() == qv::kQueueBlock);
+  FUZZ_CHECK(block.starts_with("\x1F\x5B"));
+  std::string_view rest(block);
+  rest.remove_prefix(2);
+  std::string_view fields[4];
+  for (auto& f : fields) {
+    const std::size_t end = rest.find('\0');
+    FUZZ_CHECK(end != std::string_view::npos);
+    f = rest.substr(0, end);
+    rest.remove_prefix(end + 1);
+  }
+  FUZZ_CHECK(fields[2] == qv::digitsOnly(c.Start));
+  std::string qr;
+  if (c.Mode != 0)
+    for (char ch : qv::trimSpace(c.QR))
+      if (ch != '\0') qr += ch;
+  FUZZ_CHECK(fields[3] == qr);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  qv::Config c = qv::configFromText(std::string(qv::fuzz::asText(data, size)), true);
+  if (!c.Logo.empty())
+    c.Logo = c.Logo.size() % 2 ? std::string(QUORVAN_FUZZ_LOGO) : std::string("/nonexistent/quorvan-fuzz/logo.png");
+
+  for (bool test : {false, true}) {
+    const auto steps = qv::buildUpload(c, kNow, test);
+    if (!steps) {
+      FUZZ_CHECK(!steps.error().msg.empty());
+      continue;
+    }
+    FUZZ_CHECK(!steps->empty());
+    if (!test && c.Brand != 1 && c.Brand != 2) checkPeloBlock(c, steps->back().data);
+  }
+  const qv::Steps kinds = qv::buildKindTest(c, kNow);
+  FUZZ_CHECK(!kinds.empty());
+
+  const qv::Preview p = qv::renderPreview(c, kNow);
+  FUZZ_CHECK(p.ticket.Pix.size() == static_cast<std::size_t>(p.ticket.W) * p.ticket.H * 4);
+  return 0;
+}
