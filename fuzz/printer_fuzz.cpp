@@ -19,6 +19,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   qv::printer::Options o;
   o.paper = flags & 1 ? 384 : 576;
+  // A shorter paper limit than the real one: slips stay small enough for
+  // many runs a second, and the limit itself is reached more often.
+  o.maxPaper = 4096;
   o.clock = [] { return qv::LocalTime{2025, 3, 1, 8, 0, 0}; };
   qv::printer::Printer p(o);
   {
