@@ -242,12 +242,12 @@ class FtFont {
 
 class FreeTypeBackend final : public RasterBackend {
  public:
-  int createFont(const FontSpec& spec) override {
-    auto file = FontStore::instance().find(spec.face, spec.bold, spec.italic);
+  int createFont(const FontSpec& want) override {
+    auto file = FontStore::instance().find(want.face, want.bold, want.italic);
     if (!file) return -1;
     auto pf = FontStore::instance().acquire(*file);
     if (!pf) return -1;
-    auto font = std::make_unique<FtFont>(std::move(pf), SizeKey{spec.px, spec.wpx, file->embolden, file->oblique});
+    auto font = std::make_unique<FtFont>(std::move(pf), SizeKey{want.px, want.wpx, file->embolden, file->oblique});
     if (!font->ready()) return -1;
     fonts_.push_back(std::move(font));
     return static_cast<int>(fonts_.size()) - 1;

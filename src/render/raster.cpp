@@ -28,11 +28,11 @@ class Fonts {
   // Makes the item's font current; when it cannot be created the previous
   // one stays current.
   void select(const item& it) {
-    FontSpec spec{it.face, it.px, it.wpx, it.bold, it.italic};
-    auto found = cache_.find(spec);
+    FontSpec key{it.face, it.px, it.wpx, it.bold, it.italic};
+    auto found = cache_.find(key);
     if (found == cache_.end()) {
-      int id = b_.createFont(spec);
-      found = cache_.emplace(std::move(spec), id).first;
+      int id = b_.createFont(key);
+      found = cache_.emplace(std::move(key), id).first;
     }
     if (found->second >= 0) b_.selectFont(found->second);
   }

@@ -37,7 +37,7 @@ class RasterBackend {
 
   // Creates a font; a negative id when it cannot be created. Ids stay valid
   // until the backend is destroyed.
-  virtual int createFont(const FontSpec& spec) = 0;
+  virtual int createFont(const FontSpec& font) = 0;
   // Makes a font returned by createFont the current one. Before the first
   // call the backend's own default font is current.
   virtual void selectFont(int font) = 0;

@@ -31,8 +31,8 @@ class FixedBackend : public RasterBackend {
   int createFont(const FontSpec& s) override {
     created.push_back(s);
     if (s.face == "Missing") return -1;
-    specs.push_back(s);
-    return static_cast<int>(specs.size()) - 1;
+    made.push_back(s);
+    return static_cast<int>(made.size()) - 1;
   }
   void selectFont(int f) override { cur = f; }
   int measure(std::string_view text) override {
@@ -54,10 +54,10 @@ class FixedBackend : public RasterBackend {
 
   int advance() const {
     if (cur < 0) return 1;
-    return specs[cur].wpx > 0 ? specs[cur].wpx : specs[cur].px / 2;
+    return made[cur].wpx > 0 ? made[cur].wpx : made[cur].px / 2;
   }
 
-  std::vector<FontSpec> created, specs;
+  std::vector<FontSpec> created, made;
   int cur = -1, rasters = 0, measures = 0, w = 0, h = 0;
   bool failRaster = false;
   std::vector<Drawn> texts;
