@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets everything up and runs the program's main job on one machine: the
 # virtual printer quorvan-printer is started on loopback (free ports), the
-# example settings are uploaded to it through the same code path as the
-# window (quorvan-cli send --upload), FEED is pressed three times, and the
-# ticket pictures are listed. Runs unattended and ends by itself.
+# example settings are uploaded to it, FEED is pressed three times, and the
+# ticket pictures are listed.
+#
+# With a display (DISPLAY set), the upload is made by the window program
+# quorvan.exe under Wine: its "NẠP LÊN MÁY IN" button is pressed for you,
+# and the window stays open on the virtual printer until you close it.
+# Without one (or with QUORVAN_DEMO=cli), quorvan-cli send --upload makes
+# it through the same code path, and the script runs unattended.
 # Any arguments are passed to quorvan-cli instead (e.g. "steps --test").
 # QUORVAN_BUILD_DIR=DIR uses an existing native build instead of building.
 set -euo pipefail
@@ -44,13 +49,55 @@ head -n 2 "$log"
 config=${QUORVAN_CONFIG:-examples/fendral.json}
 settings=$demo/fendral.json
 sed -E 's/"host": *"[^"]*"/"host": "127.0.0.1"/; s/"port": *[0-9]+/"port": '"$port"'/' "$config" >"$settings"
-echo
-echo "== quorvan-cli send --upload   ($config, printer at 127.0.0.1:$port)"
-"$cli" send --config "$settings" --upload
+
+window=
+if [ -n "${DISPLAY:-}" ] && [ "${QUORVAN_DEMO:-window}" != cli ]; then
+  echo
+  echo "== quorvan.exe under Wine   ($config, printer at 127.0.0.1:$port)"
+  winBuild=${QUORVAN_WIN_BUILD_DIR:-build/windows}
+  [ -f "$winBuild/CMakeCache.txt" ] || cmake --preset windows >/dev/null
+  cmake --build "$winBuild" --target quorvan quorvan-probe >/dev/null
+  # The program reads and saves the settings file beside it.
+  stage=$demo/window
+  mkdir -p "$stage"
+  cp "$(find "$winBuild/src/win" -name quorvan.exe | head -n1)" "$stage/quorvan.exe"
+  cp "$(find "$winBuild" -name quorvan-probe.exe | head -n1)" "$stage/quorvan-probe.exe"
+  cp "$settings" "$stage/fendral.json"
+  export WINEPREFIX=${WINEPREFIX:-$PWD/$winBuild/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine "$stage/quorvan.exe" >"$demo/window.log" 2>&1 &
+  window=$!
+  trap 'kill "$pid" 2>/dev/null || true; kill "$window" 2>/dev/null || true' EXIT
+  # Press "NẠP LÊN MÁY IN" (button 129) as soon as the window is there,
+  # then wait for the printer to report the programme.
+  pressed=
+  for _ in $(seq 600); do
+    if [ -z "$pressed" ] && wine "$stage/quorvan-probe.exe" click 129 >/dev/null 2>&1; then
+      pressed=yes
+      echo "NẠP LÊN MÁY IN pressed in the window"
+    fi
+    grep -q 'numbering mode on' "$log" && break
+    kill -0 "$window" 2>/dev/null || break
+    sleep 0.5
+  done
+  if ! grep -q 'numbering mode on' "$log"; then
+    echo "run.sh: the window did not program the virtual printer (see the window's status line)" >&2
+    exit 1
+  fi
+else
+  echo
+  echo "== quorvan-cli send --upload   ($config, printer at 127.0.0.1:$port)"
+  "$cli" send --config "$settings" --upload
+fi
 
 echo
 echo "== FEED × 3"
 "$printer" feed --count 3 --port-file "$demo/ports"
+if [ -n "$window" ]; then
+  echo
+  echo "The window stays open on the virtual printer: try another upload, a test"
+  echo "ticket or the encoding test (pictures in $demo/slips). Close it to end."
+  wait "$window" || true
+fi
 "$printer" stop --port-file "$demo/ports" >/dev/null
 wait "$pid" || true
 trap - EXIT
