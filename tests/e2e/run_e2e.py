@@ -72,6 +72,7 @@ class Printer:
         deadline = time.monotonic() + 20
         while not os.path.exists(self.ports):
             if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.kill()
                 raise AssertionError("the printer did not start; see printer.log")
             time.sleep(0.05)
         ports = dict(line.split() for line in open(self.ports).read().splitlines())
@@ -107,6 +108,14 @@ class Printer:
             self.proc.kill()
             self.proc.wait()
         self.log.close()
+
+    # "with case.printer() as p:" kills the printer whatever the case does;
+    # a case that ends well calls p.stop() first, which checks a clean exit.
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.kill()
 
 
 # --- slips ------------------------------------------------------------------
@@ -279,8 +288,7 @@ def upload_and_feed(case, p, **fields):
 
 def pelo_text(kind):
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             slips = upload_and_feed(case, p, brand=0, mode=1, kind=kind)
             expect_numbers(slips, "007")
             for s in slips:
@@ -289,15 +297,12 @@ def pelo_text(kind):
             qr = qr_on(slips[1])
             expect("the QR code", qr in (None, QR_TEXT), qr)
             p.stop()
-        finally:
-            p.kill()
     return run
 
 
 def pelo_image(kind):
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             slips = upload_and_feed(case, p, brand=0, mode=0, kind=kind)
             expect_numbers(slips, "007")
             prefix, parts = case.blocks()
@@ -308,30 +313,24 @@ def pelo_image(kind):
             qr = qr_on(slips[1])
             expect("the QR code", qr in (None, QR_TEXT), qr)
             p.stop()
-        finally:
-            p.kill()
     return run
 
 
 def sira(kind):
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             slips = upload_and_feed(case, p, brand=1, kind=kind, start="41")
             expect_numbers(slips, "041")
             # Model Sira has no UTF-8 table: kind 1 is written as code page 1258.
             for s in slips:
                 expect("Model Sira ticket", texts(s) == [shown(TEXT2, kind), s["number"], DATE], texts(s))
             p.stop()
-        finally:
-            p.kill()
     return run
 
 
 def tuvo(kind):
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             # The QR code makes the stored images, and the upload's wait, long:
             # one encoding carries it.
             slips = upload_and_feed(case, p, brand=2, mode=1, kind=kind, start="41", qr=QR_TEXT if kind == 0 else "")
@@ -342,8 +341,6 @@ def tuvo(kind):
                 expect("number and the printer's own date", texts(s) == [s["number"], DATE], texts(s))
                 expect_images_equal_blocks(s, prefix, parts)
             p.stop()
-        finally:
-            p.kill()
     return run
 
 
@@ -351,8 +348,7 @@ def test_print(brand, mode):
     """The one-ticket test prints at once, with the start number, and does
     not switch numbering mode on."""
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             case.settings(p.port, brand=brand, mode=mode, kind=0, qr="" if brand == 2 else QR_TEXT)
             case.send("--test")
             slips = p.slips()
@@ -372,14 +368,11 @@ def test_print(brand, mode):
                        "(In thu: neu khong thay chu/logo o tren, may in" in texts(s), texts(s))
             expect("numbering mode stays off", p.feed(1) == [])
             p.stop()
-        finally:
-            p.kill()
     return run
 
 
 def kind_test_pelo(case):
-    p = case.printer()
-    try:
+    with case.printer() as p:
         case.settings(p.port, brand=0, mode=0, kind=1)
         case.send("--kind-test")
         slips = p.slips()
@@ -388,13 +381,10 @@ def kind_test_pelo(case):
             expect_in_order(s, [f"=== {label} ==="] + pelo_text_lines(kind, "007"))
             expect("no stored image in the encoding test", images(s) == {}, s["entries"])
         p.stop()
-    finally:
-        p.kill()
 
 
 def kind_test_sira(case):
-    p = case.printer()
-    try:
+    with case.printer() as p:
         case.settings(p.port, brand=1, kind=2)
         case.send("--kind-test")
         slips = p.slips()
@@ -403,14 +393,11 @@ def kind_test_sira(case):
             "=== KIEU 1: CP1258 ===", SIRA_SAMPLE_CP1258, "=== KIEU 3: KHONG DAU ===", SIRA_SAMPLE_PLAIN],
             texts(slips[0]))
         p.stop()
-    finally:
-        p.kill()
 
 
 def queue_off(brand):
     def run(case):
-        p = case.printer()
-        try:
+        with case.printer() as p:
             case.settings(p.port, brand=brand, mode=1, kind=2, qr="")
             case.send("--upload")
             expect("numbering on after the upload", len(p.feed(1)) == 1)
@@ -420,8 +407,6 @@ def queue_off(brand):
             log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
             expect("the log tells", "numbering mode off" in log and "FEED: numbering mode is off - paper fed" in log,
                    log)
-        finally:
-            p.kill()
     return run
 
 
@@ -431,20 +416,14 @@ def restart(brand, mode):
     Its slip names continue too."""
     def run(case):
         slips = []
-        p = case.printer()
-        try:
+        with case.printer() as p:
             case.settings(p.port, brand=brand, mode=mode, kind=0, qr="" if brand == 2 else QR_TEXT)
             case.send("--upload")
             p.stop()
-        finally:
-            p.kill()
         for _ in range(2):
-            p = case.printer()
-            try:
+            with case.printer() as p:
                 slips += p.feed(1)
                 p.stop()
-            finally:
-                p.kill()
         expect_numbers(slips, "007")
         expect("slip names continue", [os.path.basename(s["png"]) for s in slips] == ["phieu-0001.png",
                                                                                        "phieu-0002.png"])
@@ -458,14 +437,36 @@ def restart(brand, mode):
 
 
 def auto_feed(case):
-    p = case.printer(["--auto-feed", "2"])
-    try:
+    with case.printer(["--auto-feed", "2"]) as p:
         case.settings(p.port, brand=0, mode=1, kind=1)
         case.send("--upload")
         expect_numbers(p.slips(), "007")
         p.stop()
-    finally:
-        p.kill()
+
+
+def damaged_state(case):
+    """A state file the printer cannot read is kept beside it as .damaged and
+    the printer starts empty; when it cannot be kept, the printer stops
+    rather than overwrite it."""
+    out = os.path.join(case.work, "out")
+    state = os.path.join(out, "printer-state.json")
+    os.makedirs(out)
+    with open(state, "w") as f:
+        f.write("{not json")
+    with case.printer() as p:
+        p.stop()
+    expect("the damaged file is kept", open(state + ".damaged").read() == "{not json")
+    log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+    expect("it says so", "kept as " + state + ".damaged" in log, log)
+
+    with open(state, "w") as f:
+        f.write("{not json either")
+    os.remove(state + ".damaged")
+    os.makedirs(os.path.join(state + ".damaged", "in-the-way"))
+    run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", out],
+                         capture_output=True, text=True, timeout=60)
+    expect("the printer stops", run.returncode == 1 and "cannot be kept" in run.stderr, run.stderr)
+    expect("the damaged file is left as it was", open(state).read() == "{not json either")
 
 
 CASES = {
@@ -484,6 +485,7 @@ CASES = {
     "restart_pelo_text": restart(0, 1),
     "restart_tuvo": restart(2, 1),
     "auto_feed": auto_feed,
+    "damaged_state": damaged_state,
 }
 
 

@@ -107,8 +107,6 @@ char32_t cp1258Char(std::uint8_t b) {
   }
 }
 
-bool isToneMark(char32_t c) { return toneIndex(c) >= 0; }
-
 char32_t composeTone(char32_t base, char32_t mark) {
   const int t = toneIndex(mark);
   if (t < 0) return 0;

@@ -23,10 +23,8 @@ const char* tableName(Table t);
 // cannot print.
 char32_t cp1258Char(std::uint8_t b);
 
-// The Vietnamese tone marks that compose: U+0300 grave, U+0301 acute,
-// U+0303 tilde, U+0309 hook above, U+0323 dot below.
-bool isToneMark(char32_t c);
-
+// The Vietnamese tone marks that compose are U+0300 grave, U+0301 acute,
+// U+0303 tilde, U+0309 hook above and U+0323 dot below.
 // The precomposed letter of a Vietnamese vowel (one of A Ă Â E Ê I O Ô Ơ U Ư
 // Y in either case, without a tone) carrying the tone mark; 0 when the pair
 // has no precomposed letter.

@@ -35,6 +35,9 @@ const char* alignName(int a) {
   }
 }
 
+// Days since 1970-01-01 of the host's date at t.
+std::int64_t dayOf(const LocalTime& t) { return dayNumber(Date{t.year, t.month, t.day}); }
+
 std::string dmyText(const Date& d) {
   char buf[48];
   std::snprintf(buf, sizeof buf, "%02d/%02d/%04d", d.day, d.month, d.year);
@@ -320,7 +323,7 @@ struct Printer::Engine {
       s.entries = std::move(entries);
       s.source = cutBy;
       s.number = number;
-      s.printed = p.o_.clock ? p.o_.clock() : localNow();
+      s.printed = p.o_.clock();
       slips.push_back(std::move(s));
     }
     bits.clear();
@@ -336,6 +339,7 @@ struct Printer::Engine {
 Printer::Printer(Options o, Stored s) : e_(std::make_unique<Engine>(*this)), o_(std::move(o)), s_(std::move(s)) {
   if (o_.paper <= 0) o_.paper = 576;
   if (o_.maxPaper <= 0) o_.maxPaper = 32768;
+  if (!o_.clock) o_.clock = localNow;
 }
 
 Printer::~Printer() = default;
@@ -356,8 +360,7 @@ void Printer::tearOff(const std::string& why) {
 
 std::string Printer::feed() {
   Engine& e = *e_;
-  const LocalTime now = o_.clock ? o_.clock() : localNow();
-  const std::int64_t today = dayNumber(Date{now.year, now.month, now.day});
+  const std::int64_t today = dayOf(o_.clock());
   // The printers' clocks run on from the date the programme set.
   auto clockDate = [&](const Date& set, std::int64_t setDay) {
     return validDate(set) ? dateOfDay(dayNumber(set) + (today - setDay)) : set;
@@ -677,12 +680,11 @@ std::size_t Session::vendor(std::string_view s) {
       if (s.size() < len) return 0;
       flushUnknown();
       if (!setupAllowed(s.substr(0, len))) return len;
-      const LocalTime now = p_.o_.clock ? p_.o_.clock() : localNow();
       st.sira.set = true;
       st.sira.next = u8(s[4]) | u8(s[5]) << 8;
       st.sira.copies = u8(s[6]);
       st.sira.date = Date{u8(s[7]) | u8(s[8]) << 8, u8(s[9]), u8(s[10])};
-      st.sira.setDay = dayNumber(Date{now.year, now.month, now.day});
+      st.sira.setDay = dayOf(p_.o_.clock());
       for (int i = 0; i < 4; ++i) st.sira.ip[i] = u8(s[11 + i]);
       st.sira.text = Bytes(s.substr(16, len - 16));
       st.model = Model::Sira;
@@ -730,11 +732,10 @@ std::size_t Session::vendor(std::string_view s) {
             stored("numbering mode off", false);
             return 13;
           }
-          const LocalTime now = p_.o_.clock ? p_.o_.clock() : localNow();
           st.tuvo.set = true;
           st.tuvo.counter = u8(s[6]) | u8(s[7]) << 8;
           st.tuvo.date = Date{2000 + bcdValue(u8(s[9])), bcdValue(u8(s[10])), bcdValue(u8(s[11]))};
-          st.tuvo.setDay = dayNumber(Date{now.year, now.month, now.day});
+          st.tuvo.setDay = dayOf(p_.o_.clock());
           st.model = Model::Tuvo;
           st.numbering = true;
           stored("Model Tuvo counter " + std::to_string(st.tuvo.counter) + ", date " + dmyText(st.tuvo.date) +
@@ -753,6 +754,7 @@ std::size_t Session::vendor(std::string_view s) {
           const size_t end = s.find("@end", 5);
           if (end == std::string_view::npos || end + 4 > 5 + kMaxTemplate) {
             if (s.size() < 5 + kMaxTemplate) return 0;
+            flushUnknown();
             ++r_.refused;
             note("Model Tuvo template without @end in " + std::to_string(kMaxTemplate) + " bytes refused");
             return 5 + kMaxTemplate;

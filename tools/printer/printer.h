@@ -89,8 +89,6 @@ class Printer {
   // True once after each change of the stored state (the caller saves it).
   bool takeStoredChanged();
 
-  const Options& options() const { return o_; }
-
  private:
   friend class Session;
   struct Engine;

@@ -55,13 +55,13 @@ struct ControlClient {
 
 class Server {
  public:
-  Server(const ServeOptions& o, Printer& p, SlipWriter& w, std::string statePath)
-      : o_(o), p_(p), w_(w), statePath_(std::move(statePath)) {}
+  Server(const ServeOptions& o, Printer& p, SlipWriter& w, std::string statePath, sock::Listening& print)
+      : o_(o), p_(p), w_(w), statePath_(std::move(statePath)), print_(print) {}
 
-  int run(sock::Listening& print, sock::Listening& control, std::atomic<bool>& stop) {
+  int run(sock::Listening& control, std::atomic<bool>& stop) {
     std::vector<bool> ready;
     while (!stop && !stopAsked_) {
-      std::vector<const sock::Handle*> socks{&print.h, &control.h};
+      std::vector<const sock::Handle*> socks{&print_.h, &control.h};
       for (auto& c : conns_) socks.push_back(&c->h);
       for (auto& c : controls_) socks.push_back(&c->h);
       // Accepting appends, so the sockets polled keep their places.
@@ -72,7 +72,7 @@ class Server {
           conns_[i]->last = Clock::now();
           pump(*conns_[i]);
         }
-      if (ready[0]) acceptAll(print);
+      if (ready[0]) acceptAll();
       for (size_t i = 0; i < nControls; ++i)
         if (ready[2 + nConns + i]) readControl(*controls_[i]);
       if (ready[1]) acceptControl(control);
@@ -88,10 +88,10 @@ class Server {
   }
 
  private:
-  void acceptAll(sock::Listening& print) {
+  void acceptAll() {
     while (conns_.size() < kMaxConnections) {
       std::string peer;
-      sock::Handle h = sock::acceptOne(print.h, peer);
+      sock::Handle h = sock::acceptOne(print_.h, peer);
       if (!h.valid()) return;
       auto c = std::make_unique<Connection>();
       c->h = std::move(h);
@@ -156,12 +156,11 @@ class Server {
   // Reads every connection that has bytes waiting, and every connection
   // waiting to be accepted, until nothing more arrives: FEED then acts on
   // everything that was sent before it was pressed.
-  void settle(sock::Listening* print) {
+  void settle() {
     for (int round = 0; round < 100; ++round) {
-      bool progress = false;
       const size_t before = conns_.size();
-      if (print) acceptAll(*print);
-      progress = conns_.size() != before;
+      acceptAll();
+      bool progress = conns_.size() != before;
       for (auto& c : conns_) progress = pump(*c) || progress;
       std::erase_if(conns_, [](const auto& c) { return !c->session; });
       if (!progress) return;
@@ -208,7 +207,7 @@ class Server {
     }
     if (cmd == "SYNC") {
       // Lets a script wait until everything it sent has been printed.
-      settle(printListener_);
+      settle();
       return "OK\n";
     }
     if (cmd.rfind("FEED", 0) == 0) {
@@ -221,7 +220,7 @@ class Server {
         if (ec != std::errc() || ptr != last || count < 1 || count > kMaxFeedCount)
           return "ERR FEED takes a count of 1 to " + std::to_string(kMaxFeedCount) + "\n";
       }
-      settle(printListener_);
+      settle();
       std::string slips;
       for (int i = 0; i < count; ++i) {
         logLine(p_.feed());
@@ -255,14 +254,11 @@ class Server {
     return names;
   }
 
- public:
-  sock::Listening* printListener_ = nullptr;
-
- private:
   const ServeOptions& o_;
   Printer& p_;
   SlipWriter& w_;
   std::string statePath_;
+  sock::Listening& print_;
   std::vector<std::unique_ptr<Connection>> conns_;
   std::vector<std::unique_ptr<ControlClient>> controls_;
   std::vector<char> buf_ = std::vector<char>(64 * 1024);
@@ -320,7 +316,12 @@ int serve(const ServeOptions& o) {
       logLine("state: " + statePath + " (" + describe(stored) + ")");
     } else {
       const std::string kept = statePath + ".damaged";
-      files::replace(statePath, kept);
+      // Without its copy, the first save would overwrite the damaged file.
+      if (!files::replace(statePath, kept)) {
+        warnLine("quorvan-printer: the state file " + statePath + " is " + s.error().msg + " and cannot be kept as " +
+                 kept + "; stopping so that nothing is lost");
+        return 1;
+      }
       warnLine("WARNING: the state file " + statePath + " is " + s.error().msg + "; kept as " + kept +
                ", starting with an empty printer");
     }
@@ -359,9 +360,8 @@ int serve(const ServeOptions& o) {
   logLine("quorvan-printer: printing on " + where + ", FEED on control port 127.0.0.1:" +
           std::to_string(control->port) + ", paper " + std::to_string(o.paper) + " dots, slips in " + writer.dir() +
           (o.autoFeed > 0 ? ", " + std::to_string(o.autoFeed) + " FEED after each programme" : ""));
-  Server server(o, printer, writer, statePath);
-  server.printListener_ = &*print;
-  return server.run(*print, *control, stop);
+  Server server(o, printer, writer, statePath, *print);
+  return server.run(*control, stop);
 }
 
 }  // namespace qv::printer
