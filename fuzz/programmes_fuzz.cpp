@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
 #include "fuzz.h"
 #include "render/render.h"
 #include "render/ticket_rules.h"
@@ -36,10 +37,9 @@ void checkPeloBlock(const qv::Config& c, const qv::Bytes& block) {
     rest.remove_prefix(end + 1);
   }
   FUZZ_CHECK(fields[2] == qv::digitsOnly(c.Start));
-  std::string qr;
-  if (c.Mode != 0)
-    for (char ch : qv::trimSpace(c.QR))
-      if (ch != '\0') qr += ch;
+  // The QR text as the printer must read it: without NUL characters (which
+  // would end the field early), then trimmed.
+  const std::string qr = c.Mode != 0 ? std::string(qv::trimSpace(qv::withoutNul(c.QR))) : std::string();
   FUZZ_CHECK(fields[3] == qr);
 }
 

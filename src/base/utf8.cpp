@@ -99,4 +99,10 @@ std::string fromUtf16(std::u16string_view s) {
   return out;
 }
 
+std::string withoutNul(std::string_view s) {
+  std::string out(s);
+  std::erase(out, '\0');
+  return out;
+}
+
 }  // namespace qv

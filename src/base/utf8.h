@@ -26,4 +26,9 @@ std::u16string toUtf16(std::string_view s);
 // UTF-8 text of UTF-16 units; unpaired surrogates become U+FFFD.
 std::string fromUtf16(std::u16string_view s);
 
+// s without its NUL characters. Printer text never carries them (the Model
+// Pelo programme separates its fields with 00 bytes), and Windows text
+// boxes cannot hold them.
+std::string withoutNul(std::string_view s);
+
 }  // namespace qv

@@ -1,6 +1,5 @@
-#include "base/wintext.h"
-
 #include "base/utf8.h"
+#include "base/wintext.h"
 
 namespace qv {
 
@@ -9,13 +8,7 @@ static std::wstring widen(std::string_view text) {
   return std::wstring(units.begin(), units.end());
 }
 
-std::wstring u16(std::string_view text) {
-  std::string clean;
-  clean.reserve(text.size());
-  for (char c : text)
-    if (c != '\0') clean += c;
-  return widen(clean);
-}
+std::wstring u16(std::string_view text) { return widen(withoutNul(text)); }
 
 Result<std::wstring> utf16(std::string_view text) {
   if (text.find('\0') != std::string_view::npos) return fail("văn bản chứa ký tự NUL");

@@ -4,6 +4,7 @@
 #include <memory>
 #include <utility>
 
+#include "base/utf8.h"
 #include "render/mono.h"
 #include "render/ticket_rules.h"
 #include "text/words.h"
@@ -18,9 +19,10 @@ bool hasLogo(const Config& c) { return isImage(c) && !trimSpace(c.Logo).empty();
 
 // A line as an item of the kind being drawn; nothing for a blank line.
 std::optional<item> textItem(const Config& c, const Line& l) {
-  if (trimSpace(l.Text).empty()) return std::nullopt;
+  if (blankText(l.Text)) return std::nullopt;
   if (isImage(c)) return lineItem(l);
-  return printerItem(l.Text, static_cast<int>(ptMul(l.Pt)), l.Bold, static_cast<int>(l.Align));
+  // As sent: printer text drops NUL characters.
+  return printerItem(withoutNul(l.Text), static_cast<int>(ptMul(l.Pt)), l.Bold, static_cast<int>(l.Align));
 }
 
 std::optional<item> separator(const Config& c, bool top) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "text/vn.h"
 #include "text/words.h"
 
@@ -32,8 +33,10 @@ std::string digitsOnly(std::string_view s) {
 
 std::int64_t sepCols(std::int64_t paper) { return paper == 384 ? 30 : 46; }
 
+bool blankText(std::string_view s) { return trimSpace(withoutNul(s)).empty(); }
+
 bool hasText(const std::vector<Line>& lines, bool top) {
-  return std::ranges::any_of(lines, [&](const Line& l) { return l.Top == top && !trimSpace(l.Text).empty(); });
+  return std::ranges::any_of(lines, [&](const Line& l) { return l.Top == top && !blankText(l.Text); });
 }
 
 Bytes text2Bytes(const Config& c) {

@@ -32,6 +32,9 @@ std::string digitsOnly(std::string_view s);
 // Dashes that fit on a line: 30 on 58 mm paper (384 dots), else 46.
 std::int64_t sepCols(std::int64_t paper);
 
+// True when s shows nothing: white space and NUL characters only.
+bool blankText(std::string_view s);
+
 // True when a line with Top == top has a text that is not blank.
 bool hasText(const std::vector<Line>& lines, bool top);
 

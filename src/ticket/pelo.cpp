@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/utf8.h"
 #include "text/words.h"
 #include "ticket/image_body.h"
 #include "ticket/text_body.h"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/utf8.h"
 #include "text/vn.h"
 #include "text/words.h"
 
@@ -46,17 +47,10 @@ Bytes textSep(const Config& c) {
   return escAlign(1) + escSize(false, 1, 1) + Bytes(static_cast<size_t>(n), '-') + "\n";
 }
 
-std::string withoutNul(std::string_view s) {
-  std::string out(s);
-  std::erase(out, '\0');
-  return out;
-}
-
 Bytes textLine(const Line& l, std::int64_t kind) {
-  const std::string text = withoutNul(l.Text);
-  if (trimSpace(text).empty()) return {};
+  if (blankText(l.Text)) return {};
   const std::int64_t f = ptMul(l.Pt);
-  return escAlign(l.Align) + escSize(l.Bold, f, f) + encodeVN(text, kind) + "\r\n";
+  return escAlign(l.Align) + escSize(l.Bold, f, f) + encodeVN(withoutNul(l.Text), kind) + "\r\n";
 }
 
 Bytes backFeed(std::int64_t mm, std::int64_t cmd) {

@@ -50,11 +50,6 @@ std::optional<std::uint16_t> startNumber(std::string_view s);
 // The separator rule: centred, plain, min(SepLen, sepCols(Paper)) dashes, LF.
 Bytes textSep(const Config& c);
 
-// s without its NUL characters. Printer text never carries them: the Model
-// Pelo programme separates its fields with 00 bytes (and the window's text
-// boxes drop them as well).
-std::string withoutNul(std::string_view s);
-
 // One text line (align, size from ptMul(Pt), encoded text without NUL
 // characters, CR LF), or no bytes at all for a blank line.
 Bytes textLine(const Line& l, std::int64_t kind);

@@ -11,6 +11,7 @@
 
 #include "base/hex.h"
 #include "fixtures.h"
+#include "render/render.h"
 #include "render/ticket_rules.h"
 #include "settings/config.h"
 #include "ticket/kind_test.h"
@@ -66,6 +67,26 @@ TEST(NulInSettingsText, PrinterTextDropsItAndTheFieldsStayInPlace) {
     EXPECT_EQ(toHex(upload->back().data), toHex(buildUpload(clean, kNow, false)->back().data)) << kind;
     EXPECT_EQ(stepsText(*buildUpload(withNul, kNow, true)), stepsText(*buildUpload(clean, kNow, true))) << kind;
     EXPECT_EQ(stepsText(buildKindTest(withNul, kNow)), stepsText(buildKindTest(clean, kNow))) << kind;
+  }
+}
+
+// A line of nothing but NUL characters is blank like an empty one: no line
+// and no separator for it. A NUL inside a line is dropped from the preview of
+// printer text too, so the preview shows what the printer prints.
+TEST(NulInSettingsText, BlankWithoutItAndPreviewedAsSent) {
+  for (const char* kind : {"0", "1", "2"}) {
+    const Config withNul = configFromText(settingsText(kind, "Ph\\u0000òng 1", "\\u0000 \\u0000", "SỐ", ""), true);
+    const Config clean = configFromText(settingsText(kind, "Phòng 1", "", "SỐ", ""), true);
+    ASSERT_TRUE(withNul.Sep) << "the separator is on by default";
+    EXPECT_EQ(toHex(buildUpload(withNul, kNow, false)->back().data),
+              toHex(buildUpload(clean, kNow, false)->back().data))
+        << kind;
+
+    const Preview a = renderPreview(withNul, kNow), b = renderPreview(clean, kNow);
+    ASSERT_GT(b.ticket.H, 0) << kind;
+    EXPECT_EQ(a.ticket.W, b.ticket.W) << kind;
+    EXPECT_EQ(a.ticket.H, b.ticket.H) << kind;
+    EXPECT_TRUE(a.ticket.Pix == b.ticket.Pix) << kind;
   }
 }
 
