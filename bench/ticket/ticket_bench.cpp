@@ -70,7 +70,10 @@ void BM_BuildUploadFullImageTicket(benchmark::State& state) {
   const Config c = fullTicket();
   for (auto _ : state) {
     Result<Steps> steps = buildUpload(c, kNow, false);
-    if (!steps) state.SkipWithError(steps.error().msg.c_str());
+    if (!steps) {
+      state.SkipWithError(steps.error().msg.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(steps->data());
   }
 }
@@ -82,6 +85,10 @@ void BM_LoadLogo1000(benchmark::State& state) {
   const std::string& path = logoFile();
   for (auto _ : state) {
     Result<rgba> logo = loadLogo(path);
+    if (!logo) {
+      state.SkipWithError(logo.error().msg.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(logo->pix.data());
   }
 }
@@ -110,6 +117,10 @@ void BM_LoadLogo1000NoisyAlpha(benchmark::State& state) {
   const std::string& path = noisyAlphaLogoFile();
   for (auto _ : state) {
     Result<rgba> logo = loadLogo(path);
+    if (!logo) {
+      state.SkipWithError(logo.error().msg.c_str());
+      break;
+    }
     benchmark::DoNotOptimize(logo->pix.data());
   }
 }

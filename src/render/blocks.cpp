@@ -32,9 +32,7 @@ std::optional<item> separator(const Config& c, bool top) {
     it.kind = kRule;
     return it;
   }
-  item it = printerItem(
-      std::string(static_cast<size_t>(std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)))), '-'), 1, false,
-      1);
+  item it = printerItem(sepDashes(c), 1, false, 1);
   it.kind = kCentredLine;
   return it;
 }

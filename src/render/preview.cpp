@@ -80,8 +80,9 @@ Preview renderPreview(const Config& settings, const LocalTime& now) {
   } else {
     Result<Blocks> b = renderBlocks(c, now);
     if (!b) {
-      // The rest of the ticket is still worth seeing; the message says why
-      // the logo is missing.
+      // The rest of the ticket is still worth seeing, without the logo: the
+      // message says why (a logo that cannot be read, or a part too large
+      // to draw, which may draw without the logo).
       out.message = b.error().msg;
       Config noLogo = c;
       noLogo.Logo.clear();

@@ -33,6 +33,10 @@ std::string digitsOnly(std::string_view s) {
 
 std::int64_t sepCols(std::int64_t paper) { return paper == 384 ? 30 : 46; }
 
+std::string sepDashes(const Config& c) {
+  return std::string(static_cast<size_t>(std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)))), '-');
+}
+
 bool blankText(std::string_view s) { return trimSpace(withoutNul(s)).empty(); }
 
 bool hasText(const std::vector<Line>& lines, bool top) {

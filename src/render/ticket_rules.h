@@ -32,6 +32,10 @@ std::string digitsOnly(std::string_view s);
 // Dashes that fit on a line: 30 on 58 mm paper (384 dots), else 46.
 std::int64_t sepCols(std::int64_t paper);
 
+// The dashes of the printer-text separator rule: min(SepLen, sepCols(Paper)),
+// never below 0. The preview draws the same rule.
+std::string sepDashes(const Config& c);
+
 // True when s shows nothing: white space and NUL characters only.
 bool blankText(std::string_view s);
 

@@ -20,10 +20,9 @@ void putLE16(Bytes& out, int v) {
   out += static_cast<char>((v >> 8) & 0xFF);
 }
 
-// FS p n 30: print stored image n in normal size.
-Bytes printImage(int n) { return Bytes{'\x1C', '\x70', static_cast<char>(n), '\x30'}; }
-
 }  // namespace
+
+Bytes printImage(int n) { return Bytes{'\x1C', '\x70', static_cast<char>(n), '\x30'}; }
 
 Bytes nvDefine(std::span<const Mono> images) {
   assert(!images.empty() && images.size() <= 255);

@@ -46,6 +46,9 @@ struct StoredImages {
 };
 Result<StoredImages> storedImages(const Blocks& b);
 
+// FS p n 30: prints stored image n in normal size.
+Bytes printImage(int n);
+
 // The wait after a definition of len bytes: floor(len / 4000) seconds plus
 // the model's own seconds (Model Pelo 2, Model Tuvo 3).
 std::chrono::milliseconds defineWait(size_t len, int extraSeconds);

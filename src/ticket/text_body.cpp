@@ -42,10 +42,7 @@ std::optional<std::uint16_t> startNumber(std::string_view s) {
   return static_cast<std::uint16_t>(v);
 }
 
-Bytes textSep(const Config& c) {
-  const std::int64_t n = std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)));
-  return escAlign(1) + escSize(false, 1, 1) + Bytes(static_cast<size_t>(n), '-') + "\n";
-}
+Bytes textSep(const Config& c) { return escAlign(1) + escSize(false, 1, 1) + sepDashes(c) + "\n"; }
 
 Bytes textLine(const Line& l, std::int64_t kind) {
   if (blankText(l.Text)) return {};

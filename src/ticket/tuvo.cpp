@@ -23,12 +23,12 @@ std::uint8_t bcd(int v) { return static_cast<std::uint8_t>((v / 10) * 16 + v % 1
 
 Bytes tuvoTemplate(const Config& c, int head, int foot) {
   Bytes t = escInit;
-  if (head > 0) t += Bytes{'\x1C', '\x70', static_cast<char>(head), '\x30'};
+  if (head > 0) t += printImage(head);
   t += escAlign(1) + escSize(true, c.NumW, c.NumH);
   t += "@cnt\n";
   t += escSize(false, 1, 1);
   if (c.DateMode != 0) t += "@date\n";
-  if (foot > 0) t += Bytes{'\x1C', '\x70', static_cast<char>(foot), '\x30'};
+  if (foot > 0) t += printImage(foot);
   t += Bytes("\x1D\x56\x42\x00", 4);
   t += "@end";
   return t;
