@@ -105,6 +105,10 @@ void buildUI(App& app);
 // Model index: selection of box 130 clamped to 0..3 (none gives 0).
 int modelIndex(const App& app);
 
+// The rectangle of control h for model index m: its replacement for that
+// model (altRects) when it has one, else its default rectangle.
+const lrect& layoutRect(const App& app, HWND h, int m);
+
 // Moves every control to its rectangle for the current model, shows the
 // ones whose mask has the model's bit, then showConn and showMode, and has
 // the whole window repainted.

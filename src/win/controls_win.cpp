@@ -123,8 +123,6 @@ HWND check(App& app, int id, const std::string& text, int x, int y, int w) {
 }
 
 void buildUI(App& app) {
-  app.altRects[2];
-  app.altRects[3];
   for (const ControlRow& row : controlRows()) {
     app.curMask = row.mask;
     HWND h = create(app, row);
@@ -140,16 +138,16 @@ void buildUI(App& app) {
 
 int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), 0, 3); }
 
+const lrect& layoutRect(const App& app, HWND h, int m) {
+  if (const auto alt = app.altRects.find(m); alt != app.altRects.end())
+    if (const auto it = alt->second.find(h); it != alt->second.end()) return it->second;
+  return app.rects.at(h);
+}
+
 void layoutModel(App& app) {
   const int m = modelIndex(app);
-  const auto alt = app.altRects.find(m);
   for (HWND h : app.controls) {
-    const lrect* r = &app.rects[h];
-    if (alt != app.altRects.end()) {
-      auto it = alt->second.find(h);
-      if (it != alt->second.end()) r = &it->second;
-    }
-    const RECT p = app.pxRect(*r);
+    const RECT p = app.pxRect(layoutRect(app, h, m));
     SetWindowPos(h, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_NOZORDER);
     showIf(h, (app.masks[h] >> m) & 1);
   }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "base/utf8.h"
+#include "text/words.h"
 
 namespace qv {
 
@@ -18,29 +18,6 @@ std::string fmtPt(double pt) {
 
 namespace {
 
-bool isSpace(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
-
-std::string trimSpace(std::string_view s) {
-  size_t begin = 0;
-  while (begin < s.size()) {
-    size_t i = begin;
-    if (!isSpace(nextCodePoint(s, i))) break;
-    begin = i;
-  }
-  size_t end = begin;
-  for (size_t i = begin; i < s.size();) {
-    if (!isSpace(nextCodePoint(s, i))) end = i;
-  }
-  return std::string(s.substr(begin, end - begin));
-}
-
-namespace {
-
 // from_chars takes no leading '+', which people type.
 std::string_view dropPlus(std::string_view s) {
   if (s.size() > 1 && s[0] == '+' && s[1] != '-' && s[1] != '+') s.remove_prefix(1);
@@ -50,7 +27,7 @@ std::string_view dropPlus(std::string_view s) {
 }  // namespace
 
 std::optional<double> parsePt(std::string_view typed) {
-  std::string t = trimSpace(typed);
+  std::string t(trimSpace(typed));
   for (char& c : t)
     if (c == ',') c = '.';
   std::string_view s = dropPlus(t);
@@ -62,8 +39,7 @@ std::optional<double> parsePt(std::string_view typed) {
 }
 
 std::optional<std::int64_t> parseWhole(std::string_view typed) {
-  std::string t = trimSpace(typed);
-  std::string_view s = dropPlus(t);
+  std::string_view s = dropPlus(trimSpace(typed));
   std::int64_t v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
   if (s.empty() || r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;

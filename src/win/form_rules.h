@@ -13,9 +13,6 @@ namespace qv {
 // ties to even), with a trailing ".0" dropped: 12 → "12", 10.5 → "10.5".
 std::string fmtPt(double pt);
 
-// Leading and trailing white space (Unicode White_Space) removed.
-std::string trimSpace(std::string_view s);
-
 // A typed point size: trimmed, "," read as ".", then the whole text must be
 // a decimal number (an optional sign, digits, fraction, exponent). Nothing
 // when it does not parse or lies outside 6..200.

@@ -9,6 +9,7 @@
 
 #include "base/wintext.h"
 #include "render/render.h"
+#include "text/words.h"
 #include "win/controls.h"
 #include "win/form.h"
 
@@ -97,7 +98,7 @@ Line readLine(const App& app, int row, const Line& old) {
   const int b = lineBase(row);
   Line l = old;
   l.Text = textOf(app, b);
-  if (std::string font = trimSpace(textOf(app, b + 1)); !font.empty()) l.Font = font;
+  if (std::string font(trimSpace(textOf(app, b + 1))); !font.empty()) l.Font = font;
   if (auto pt = parsePt(textOf(app, b + 2))) l.Pt = *pt;
   l.Bold = chkGet(app, b + 3);
   l.Italic = chkGet(app, b + 4);
@@ -176,7 +177,7 @@ void readUI(App& app) {
   }
   c.Copies = 1 + clampI(cbGet(app, idCopies), 0, 1);
   c.Text2 = textOf(app, idText2);
-  if (std::string ip = trimSpace(textOf(app, idQueueIP)); !ip.empty()) c.QueueIP = ip;
+  if (std::string ip(trimSpace(textOf(app, idQueueIP))); !ip.empty()) c.QueueIP = ip;
 }
 
 void refresh(App& app) {

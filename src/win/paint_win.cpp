@@ -98,13 +98,9 @@ void paintWindow(const App& app, HDC dc) {
   drawText(app, dc, "Cài đặt mẫu phiếu  →  Nạp lên máy in  →  Bấm nút FEED để lấy số (không cần máy tính)",
            app.fontGuide.get(), colMuted, x, 40, 900, 22, DT_VCENTER | DT_SINGLELINE);
 
-  const auto alt = app.altRects.find(modelIndex(app));
+  const int m = modelIndex(app);
   for (HWND h : app.headers) {
-    if (!visible(h)) continue;
-    const lrect* r = &app.rects.at(h);
-    if (alt != app.altRects.end())
-      if (auto it = alt->second.find(h); it != alt->second.end()) r = &it->second;
-    fillRect(app, dc, app.brushAccent.get(), 24, r->y + 24, 816, 2);
+    if (visible(h)) fillRect(app, dc, app.brushAccent.get(), 24, layoutRect(app, h, m).y + 24, 816, 2);
   }
 
   {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "text/words.h"
+
 namespace qv {
 namespace {
 
