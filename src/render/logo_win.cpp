@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/wintext.h"
 #include "render/gdi_scoped_win.h"
@@ -16,16 +17,25 @@ File openLogoFile(const std::string& path) { return File(_wfopen(u16(path).c_str
 Result<rgba> loadBmpLogo(const std::string& path) {
   const std::string name = logoFileName(path);
   auto unreadable = [&] { return fail(fillMsg(kMsgBmpUnreadable, {name})); };
-  // The header is looked at first: a damaged or huge file is refused before
-  // the loader allocates it, and top-down files, which LoadImageW refuses
-  // (Windows 10 and later) or loads black (Wine), are decoded here.
+  // The header and the file's size are looked at first: a damaged or huge
+  // file is refused before the loader allocates it, and top-down files,
+  // which LoadImageW refuses (Windows 10 and later) or loads black (Wine),
+  // are read whole and decoded here. Others are read once, by LoadImageW.
   if (File f = openLogoFile(path)) {
-    std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
-    f.reset();
-    if (!bytes) return unreadable();
-    if (std::optional<BmpHeader> hd = bmpHeader(*bytes)) {
-      if (Status ok = checkBmp(*hd, static_cast<std::int64_t>(bytes->size()), name); !ok) return fail(ok.error().msg);
-      if (hd->h < 0) return decodeBmp(*bytes, name);
+    std::int64_t size = -1;
+    if (_fseeki64(f.get(), 0, SEEK_END) == 0) size = _ftelli64(f.get());
+    if (size < 0 || size > kMaxLogoFileBytes || _fseeki64(f.get(), 0, SEEK_SET) != 0) return unreadable();
+    std::string head(64, '\0');
+    head.resize(std::fread(head.data(), 1, head.size(), f.get()));
+    if (std::ferror(f.get())) return unreadable();
+    if (std::optional<BmpHeader> hd = bmpHeader(head)) {
+      if (Status ok = checkBmp(*hd, size, name); !ok) return fail(ok.error().msg);
+      if (hd->h < 0) {
+        std::rewind(f.get());
+        std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
+        if (!bytes) return unreadable();
+        return decodeBmp(*bytes, name);
+      }
     }
   }
 
