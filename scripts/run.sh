@@ -55,8 +55,8 @@ if [ -n "${DISPLAY:-}" ] && [ "${QUORVAN_DEMO:-window}" != cli ]; then
   echo
   echo "== quorvan.exe under Wine   ($config, printer at 127.0.0.1:$port)"
   winBuild=${QUORVAN_WIN_BUILD_DIR:-build/windows}
-  [ -f "$winBuild/CMakeCache.txt" ] || cmake --preset windows >/dev/null
-  cmake --build "$winBuild" --target quorvan quorvan-probe >/dev/null
+  [ -f "$winBuild/CMakeCache.txt" ] || cmake --preset windows -B "$winBuild" >/dev/null
+  cmake --build "$winBuild" -j2 --target quorvan quorvan-probe >/dev/null
   # The program reads and saves the settings file beside it.
   stage=$demo/window
   mkdir -p "$stage"

@@ -43,10 +43,13 @@ Result<Blocks> blocksOf(const GoldenCase& g) {
   return storedBlocks(c, kNow);
 }
 
+#ifndef _WIN32
+// Golden files are rewritten from the native build only.
 bool updating() {
   const char* v = std::getenv("QUORVAN_UPDATE_GOLDEN");
   return v && *v && std::string(v) != "0";
 }
+#endif
 
 class Golden : public ::testing::TestWithParam<GoldenCase> {};
 
