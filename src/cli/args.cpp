@@ -48,6 +48,29 @@ std::optional<std::string> Args::value(std::string_view name) {
   return result;
 }
 
+std::vector<std::pair<std::string, std::string>> Args::values(std::initializer_list<std::string_view> names) {
+  std::vector<std::pair<std::string, std::string>> out;
+  for (size_t i = 0; i < words_.size(); ++i) {
+    for (std::string_view name : names) {
+      if (used_[i]) break;
+      const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
+      if (words_[i] == opt) {
+        used_[i] = true;
+        if (i + 1 >= words_.size() || used_[i + 1]) {
+          error("option " + opt + " needs a value");
+          return out;
+        }
+        used_[i + 1] = true;
+        out.emplace_back(std::string(name), words_[++i]);
+      } else if (words_[i].starts_with(opt + "=")) {
+        used_[i] = true;
+        out.emplace_back(std::string(name), words_[i].substr(opt.size() + 1));
+      }
+    }
+  }
+  return out;
+}
+
 bool Args::help() {
   bool found = flag("help");
   for (size_t i = 0; i < words_.size(); ++i) {

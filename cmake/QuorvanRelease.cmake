@@ -1,0 +1,24 @@
+# What makes the shipped programs: their version resource on Windows, and
+# the release link that keeps them small.
+
+# Every function and object in a section of its own, so that the linker
+# drops whatever nothing uses (the window program is held to 2 MB stripped:
+# scripts/package.sh measures it). GCC builds only: the linux and windows
+# presets.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
+  add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
+endif()
+
+# quorvan_version_resource(<target> <description>): the Windows version
+# resource (product and file version from project(VERSION)) of an executable.
+function(quorvan_version_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(QV_RC_NAME ${target})
+  set(QV_RC_DESCRIPTION "${description}")
+  set(rc ${PROJECT_BINARY_DIR}/generated/${target}-version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()
