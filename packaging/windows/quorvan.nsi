@@ -35,6 +35,7 @@ VIAddVersionKey /LANG=0 "ProductName" "${APP}"
 VIAddVersionKey /LANG=0 "ProductVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileVersion" "${VERSION}"
 VIAddVersionKey /LANG=0 "FileDescription" "Cài đặt ${APP} ${VERSION}"
+VIAddVersionKey /LANG=0 "LegalCopyright" "© ${APP}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"

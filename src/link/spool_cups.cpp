@@ -3,8 +3,7 @@
 // up for (CUPS_SERVER, client.conf, else the local scheduler).
 #include <cups/cups.h>
 
-#include <cerrno>
-#include <cstring>
+#include <string>
 
 #include "link/spool.h"
 
@@ -17,12 +16,18 @@ constexpr const char* kDocName = "So thu tu";
 constexpr int kConnectMs = 4000;
 constexpr double kReplySeconds = 30.0;
 
+// The scheduler's text for the last failed request of this thread.
+std::string lastError() {
+  const char* text = cupsLastErrorString();
+  if (text && *text) return text;
+  return ippErrorString(cupsLastError());
+}
+
 // Owns one connection to the scheduler; nothing stays open between jobs.
 class Server {
  public:
   Server()
-      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr)),
-        err_(errno) {
+      : http_(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, kConnectMs, nullptr)) {
     // Without a callback a reply that does not come within the time fails
     // the request instead of waiting for ever.
     if (http_) httpSetTimeout(http_, kReplySeconds, nullptr, nullptr);
@@ -33,20 +38,17 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
   http_t* get() const { return http_; }
-  // Why the connection could not be made.
-  std::string whyNot() const { return std::string(cupsServer()) + ": " + std::strerror(err_); }
+  // Why the connection could not be made, naming the scheduler (a host and
+  // port, or a local socket's path).
+  static std::string whyNot() {
+    std::string where = cupsServer();
+    if (!where.starts_with('/')) where += ":" + std::to_string(ippPort());
+    return where + ": " + lastError();
+  }
 
  private:
   http_t* http_;
-  int err_;
 };
-
-// The scheduler's text for the last failed request of this thread.
-std::string lastError() {
-  const char* text = cupsLastErrorString();
-  if (text && *text) return text;
-  return ippErrorString(cupsLastError());
-}
 
 std::string openFailed(const std::string& printer, const std::string& why) {
   return fillMsg("không mở được máy in \"%s\" (%v)", {printer, why});
@@ -64,7 +66,7 @@ void cancelJob(const std::string& printer, int job) {
 
 Status rawPrint(const std::string& printer, const Bytes& data) {
   Server s;
-  if (!s.get()) return fail(openFailed(printer, s.whyNot()));
+  if (!s.get()) return fail(openFailed(printer, Server::whyNot()));
   cups_dest_t* dest = cupsGetNamedDest(s.get(), printer.c_str(), nullptr);
   if (!dest) return fail(openFailed(printer, lastError()));
   cupsFreeDests(1, dest);

@@ -142,7 +142,9 @@ def two_files(site):
             slips = p.slips()
             expect(f"one test ticket on {p.port}", len(slips) == 1 and number in slips[0]["text"],
                    [s["text"] for s in slips])
-        twice = site.run_cli("send", "--config", site.path(a), "--host", f"127.0.0.1:{pa.port}", "--test")
+        # Another design for the first printer: two jobs at once would mix on it.
+        c = site.settings("c.json", port=pa.port, start="900")
+        twice = site.run_cli("send", "--config", site.path(a), "--config", site.path(c), "--test")
         expect("the same printer twice is a usage error", twice.returncode == 2 and "named twice" in twice.stderr,
                twice.stderr)
         expect("and nothing was sent", len(pa.slips()) == 1)

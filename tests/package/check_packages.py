@@ -152,9 +152,16 @@ def check_timer(tmp):
     expect("the service uploads with quorvan-cli",
            re.search(r"^ExecStart=/usr/bin/quorvan-cli send --upload --config ", service, re.M), service)
     if shutil.which("systemd-analyze"):
-        r = run("systemd-analyze", "verify", f"--root={tmp}", "--man=no",
-                os.path.join(units, "quorvan-reupload.timer"), os.path.join(units, "quorvan-reupload.service"))
-        expect("systemd-analyze verify", r.returncode == 0, r.stdout + r.stderr)
+        # Verified as they are, but for the program's path: the package is
+        # unpacked here, not installed.
+        check = os.path.join(tmp, "verify")
+        os.makedirs(check)
+        for name, text in (("quorvan-reupload.timer", timer), ("quorvan-reupload.service", service)):
+            with open(os.path.join(check, name), "w") as f:
+                f.write(text.replace("/usr/bin/quorvan-cli", os.path.join(tmp, "usr", "bin", "quorvan-cli")))
+        r = run("systemd-analyze", "verify", "--man=no", os.path.join(check, "quorvan-reupload.timer"),
+                os.path.join(check, "quorvan-reupload.service"))
+        expect("systemd-analyze verify", r.returncode == 0 and not r.stderr.strip(), r.stdout + r.stderr)
 
 
 # --- the installer under Wine --------------------------------------------------------
