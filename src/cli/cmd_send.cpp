@@ -135,7 +135,7 @@ std::vector<Printer> printersOf(Args& a, const std::vector<Loaded>& files) {
     auto add = [&](Config c, const std::string& typed) {
       std::string target = f.cfg ? linkTarget(c) : typed;
       if (f.cfg && !seen.insert(target).second) a.error("printer " + target + " is named twice");
-      if (files.size() > 1) target += " (" + f.group.file + ")";
+      if (files.size() > 1 && target != f.group.file) target += " (" + f.group.file + ")";
       out.push_back({i, std::move(c), std::move(target)});
     };
     if (f.group.hosts.empty()) add(base, f.group.file);

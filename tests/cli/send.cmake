@@ -6,7 +6,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   set(cli_send_cases
     upload_default queue_off_sira queue_off_tuvo upload_records_the_date test_ticket kind_test
     upload_fails_midway refused spool_without_printer print_queue_unreachable
-    host_overrides_link host_port_from_file
+    host_overrides_link host_port_from_file many_with_unreadable_file
     model_not_chosen build_error two_jobs bad_now no_config unreadable_config
     bad_host host_without_config printer_twice bad_parallel)
   foreach(case ${cli_send_cases})

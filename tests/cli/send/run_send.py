@@ -160,6 +160,14 @@ CASES = {
     "unreadable_config": dict(
         settings=None, args=["--config", "no-such-file.json"], rc=2, stdout="",
         stderr_last=re.compile("cannot read settings file no-such-file.json"), blocks=[]),
+    # Two printers, one of them from a settings file that cannot be read: the
+    # other is still sent to, and each gets its result line.
+    "many_with_unreadable_file": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--config", "no-such-file.json", "--queue-off"], rc=1,
+        stdout=re.compile(r"^(?=(?:.*\n)*127\.0\.0\.1:\d+ \(.*fendral\.json\): Đã tắt chế độ lấy số trên máy in\.\n)"
+                          r"(?=(?:.*\n)*no-such-file\.json: Lỗi: không đọc được tệp cài đặt no-such-file\.json\n)"
+                          r"(?:.*\n){2}1 printers programmed, 1 failed\n$"),
+        stderr_last=re.compile(r"^127\.0\.0\.1:\d+ \(.*fendral\.json\): bước 1/1: 4 byte\n$"), blocks=["1f1b160f"]),
     "bad_host": dict(
         settings=lambda p: tcp({"brand": 1}, p), args=["--host", "127.0.0.1:65536"], rc=2, stdout="",
         stderr_last=re.compile("--host wants ADDR or ADDR:PORT"), blocks=[]),
