@@ -1,12 +1,17 @@
 # What makes the shipped programs: their version resource on Windows, and
 # the release link that keeps them small.
 
-# Every function and object in a section of its own, so that the linker
-# drops whatever nothing uses (the window program is held to 2 MB stripped:
-# scripts/package.sh measures it). GCC builds only: the linux and windows
-# presets.
+# Every function in a section of its own, so that the linker drops whatever
+# nothing calls (the window program is held to 2 MB stripped:
+# tests/package/check_packages.py measures it). GCC builds only: the linux
+# and windows presets. Objects get sections of their own only on ELF: for
+# PE, GCC puts zero-filled objects into .data$ sections, which take room in
+# the file (the renderer's 64 KB table would).
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options("$<$<CONFIG:Release>:-ffunction-sections;-fdata-sections>")
+  add_compile_options("$<$<CONFIG:Release>:-ffunction-sections>")
+  if(NOT WIN32)
+    add_compile_options("$<$<CONFIG:Release>:-fdata-sections>")
+  endif()
   add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
 endif()
 
