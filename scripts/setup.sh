@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs (build, both flavours,
-# tests, benchmarks, and clang 16 with libFuzzer for the fuzz targets). Safe
-# to run again: only missing packages are installed.
+# tests, benchmarks, clang 16 with libFuzzer for the fuzz targets, CUPS for
+# the print-queue link and its tests, NSIS and dpkg for the packages). Safe
+# to run again: only missing packages are installed. The CUPS scheduler is
+# not used: the tests start their own.
 set -euo pipefail
 
 packages=(
@@ -13,6 +15,7 @@ packages=(
   wine wine64 xvfb xauth x11-utils imagemagick
   zbar-tools libqrencode-dev netcat-openbsd python3
   clang-16 libclang-rt-16-dev
+  libcups2-dev cups-daemon cups-client cups nsis dpkg-dev
 )
 
 missing=()

@@ -26,26 +26,33 @@ bool Args::flag(std::string_view name) {
   return found;
 }
 
-std::optional<std::string> Args::value(std::string_view name) {
-  std::optional<std::string> result;
-  const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
+std::vector<std::pair<std::string, std::string>> Args::values(std::initializer_list<std::string_view> names) {
+  std::vector<std::pair<std::string, std::string>> out;
   for (size_t i = 0; i < words_.size(); ++i) {
-    if (used_[i]) continue;
-    if (words_[i] == opt) {
-      used_[i] = true;
-      if (i + 1 >= words_.size() || used_[i + 1]) {
-        error("option " + opt + " needs a value");
-        return std::nullopt;
+    for (std::string_view name : names) {
+      if (used_[i]) break;
+      const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
+      if (words_[i] == opt) {
+        used_[i] = true;
+        if (i + 1 >= words_.size() || used_[i + 1]) {
+          error("option " + opt + " needs a value");
+          return out;
+        }
+        used_[i + 1] = true;
+        out.emplace_back(std::string(name), words_[++i]);
+      } else if (words_[i].starts_with(opt + "=")) {
+        used_[i] = true;
+        out.emplace_back(std::string(name), words_[i].substr(opt.size() + 1));
       }
-      used_[i + 1] = true;
-      result = words_[i + 1];
-      ++i;
-    } else if (words_[i].starts_with(opt + "=")) {
-      used_[i] = true;
-      result = words_[i].substr(opt.size() + 1);
     }
   }
-  return result;
+  return out;
+}
+
+std::optional<std::string> Args::value(std::string_view name) {
+  auto all = values({name});
+  if (all.empty()) return std::nullopt;
+  return std::move(all.back().second);
 }
 
 bool Args::help() {

@@ -1,9 +1,11 @@
 #pragma once
 // A small option parser for quorvan-cli. Each command takes the options it
 // knows; whatever is left over is reported as unknown.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/clock.h"
@@ -27,6 +29,10 @@ class Args {
   // value is a usage error. A name that starts with "-" is taken as spelled
   // ("-o" matches "-o VALUE" and "-o=VALUE").
   std::optional<std::string> value(std::string_view name);
+
+  // Every value of the options named (each spelled as for value()), in the
+  // order of the command line, as (name as given, value) pairs (consumed).
+  std::vector<std::pair<std::string, std::string>> values(std::initializer_list<std::string_view> names);
 
   // True when --help or -h was given.
   bool help();

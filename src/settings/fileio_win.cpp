@@ -4,8 +4,6 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <filesystem>
-#include <system_error>
 
 #include "base/wintext.h"
 #include "settings/fileio.h"
@@ -110,11 +108,17 @@ bool canCreate(const std::string& path) {
   return true;
 }
 
+// Each folder on the way is made in turn; one that exists already (or a
+// drive or server part, which cannot be made) fails harmlessly. Not
+// std::filesystem: it alone would pull the whole iostream and locale
+// machinery of libstdc++ into the window program, a third of its size.
 void makeFolders(const std::string& path) {
   auto w = wide(path);
   if (!w) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(*w), ec);
+  for (size_t i = 1; i <= w->size(); ++i) {
+    if (i < w->size() && (*w)[i] != L'\\' && (*w)[i] != L'/') continue;
+    CreateDirectoryW(w->substr(0, i).c_str(), nullptr);
+  }
 }
 
 std::optional<std::string> readAll(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version.h"
 #include "serve.h"
 #include "settings/fileio.h"
 
@@ -72,6 +73,10 @@ int main(int argc, char** argv) {
   }
   if (cmd == "--help" || cmd == "-h" || cmd == "help" || (!args.empty() && (args[0] == "--help" || args[0] == "-h"))) {
     std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("quorvan-printer %s\n", qv::kVersion);
     return 0;
   }
   if (cmd != "serve" && cmd != "feed" && cmd != "sync" && cmd != "stop") return usageError("unknown command " + cmd);
