@@ -155,8 +155,8 @@ HFONT createFont(int height, bool bold, const wchar_t* face) {
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-Config loadSettings(const App& app) {
-  return app.options.settingsPath.empty() ? loadConfig() : loadConfigFrom(app.options.settingsPath);
+LoadedConfig loadSettings(const App& app) {
+  return loadConfigFile(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath);
 }
 
 void saveSettings(const App& app) {
@@ -168,7 +168,8 @@ void saveSettings(const App& app) {
 
 bool createApp(App& app) {
   app.dpiScale = app.options.dpiScale.value_or(screenDpiScale());
-  app.cfg = loadSettings(app);
+  LoadedConfig loaded = loadSettings(app);
+  app.cfg = std::move(loaded.cfg);
   loadBrandLogo(app);
   app.hInst = GetModuleHandleW(nullptr);
 
@@ -201,6 +202,9 @@ bool createApp(App& app) {
   buildUI(app);
   writeUI(app);
   refresh(app);
+  // A damaged or unreadable settings file is named at once: the first save
+  // keeps a damaged one aside, and an unreadable one is never saved over.
+  if (!loaded.warning.empty()) setStatus(app, loaded.warning, colErr);
   if (app.options.show) {
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
