@@ -51,6 +51,17 @@ class Fd {
   int fd_;
 };
 
+// Writes all of data; false on any failure.
+bool writeAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
 std::string parentOf(const std::string& path) {
   auto slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
@@ -209,12 +220,6 @@ std::optional<TempFile> TempFile::beside(const Target& target) {
   return std::nullopt;
 }
 
-TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_), keep_(other.keep_) {
-  other.handle_ = -1;
-  other.keep_ = true;
-}
-
 void TempFile::close() {
   if (handle_ >= 0) ::close(static_cast<int>(handle_));
   handle_ = -1;
@@ -227,13 +232,7 @@ TempFile::~TempFile() {
 
 bool TempFile::write(std::string_view data) {
   if (handle_ < 0) return false;
-  while (!data.empty()) {
-    ssize_t n = ::write(static_cast<int>(handle_), data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return writeAll(static_cast<int>(handle_), data);
 }
 
 bool TempFile::finish() {
@@ -252,12 +251,7 @@ bool writeInto(const std::string& path, std::string_view data) {
   // Blocking again for the writes: a pipe may be full for a while.
   const int flags = ::fcntl(fd.get(), F_GETFL);
   if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return false;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd.get(), data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+  if (!writeAll(fd.get(), data)) return false;
   return fd.close();
 }
 
@@ -273,12 +267,7 @@ bool keepAs(const std::string& from, const std::string& to) {
 bool writeDurable(const std::string& path, std::string_view data) {
   Fd fd(openFile(path, O_WRONLY | O_CREAT | O_TRUNC));
   if (!fd.ok()) return false;
-  while (!data.empty()) {
-    ssize_t n = ::write(fd.get(), data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
+  if (!writeAll(fd.get(), data)) return false;
   if (::fsync(fd.get()) != 0) return false;
   return fd.close();
 }

@@ -57,6 +57,17 @@ std::optional<std::wstring> wide(const std::string& path) {
   return *std::move(w);
 }
 
+// Writes all of data; false on any failure.
+bool writeAll(HANDLE h, std::string_view data) {
+  while (!data.empty()) {
+    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
+    DWORD n = 0;
+    if (!WriteFile(h, data.data(), chunk, &n, nullptr) || n == 0) return false;
+    data.remove_prefix(n);
+  }
+  return true;
+}
+
 HANDLE openFile(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
   auto w = wide(path);
   if (!w) return INVALID_HANDLE_VALUE;
@@ -221,12 +232,6 @@ std::optional<TempFile> TempFile::beside(const Target& target) {
   return std::nullopt;
 }
 
-TempFile::TempFile(TempFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(other.handle_), keep_(other.keep_) {
-  other.handle_ = -1;
-  other.keep_ = true;
-}
-
 void TempFile::close() {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
@@ -239,13 +244,7 @@ TempFile::~TempFile() {
 
 bool TempFile::write(std::string_view data) {
   if (handle_ == -1) return false;
-  while (!data.empty()) {
-    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
-    DWORD n = 0;
-    if (!WriteFile(reinterpret_cast<HANDLE>(handle_), data.data(), chunk, &n, nullptr) || n == 0) return false;
-    data.remove_prefix(n);
-  }
-  return true;
+  return writeAll(reinterpret_cast<HANDLE>(handle_), data);
 }
 
 bool TempFile::finish() {
@@ -259,12 +258,7 @@ bool TempFile::finish() {
 bool writeInto(const std::string& path, std::string_view data) {
   Handle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
   if (!h.ok()) return false;
-  while (!data.empty()) {
-    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
-    DWORD n = 0;
-    if (!WriteFile(h.get(), data.data(), chunk, &n, nullptr) || n == 0) return false;
-    data.remove_prefix(n);
-  }
+  if (!writeAll(h.get(), data)) return false;
   return h.close();
 }
 
@@ -283,12 +277,7 @@ bool keepAs(const std::string& from, const std::string& to) {
 bool writeDurable(const std::string& path, std::string_view data) {
   Handle h(openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
   if (!h.ok()) return false;
-  while (!data.empty()) {
-    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
-    DWORD n = 0;
-    if (!WriteFile(h.get(), data.data(), chunk, &n, nullptr) || n == 0) return false;
-    data.remove_prefix(n);
-  }
+  if (!writeAll(h.get(), data)) return false;
   if (!FlushFileBuffers(h.get())) return false;
   return h.close();
 }

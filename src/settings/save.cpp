@@ -56,6 +56,12 @@ std::string nextKeptName(const std::string& path) {
   return keptName(path, kMaxKept);
 }
 
+TempFile::TempFile(TempFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(other.handle_), keep_(other.keep_) {
+  other.handle_ = -1;
+  other.keep_ = true;
+}
+
 bool writeAndFinish(TempFile& tmp, std::string_view data) { return tmp.write(data) && tmp.finish(); }
 
 Result<Saved> saveFile(std::string_view text, const std::string& path, const SaveRules& rules,

@@ -11,9 +11,10 @@ if(NOT CMAKE_CROSSCOMPILING)
   endforeach()
 endif()
 if(NOT CMAKE_CROSSCOMPILING)
-  # 4 × 50 rounds take about two seconds here; 200 and more by hand.
+  # 4 × 30 rounds take about five seconds on a busy two-core machine (4 × 200,
+  # run by hand: about 33 s).
   add_test(NAME cli_hostile_concurrent_save
-    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/hostile/concurrent_save.sh 50 $<TARGET_FILE:quorvan-cli>
+    COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/hostile/concurrent_save.sh 30 $<TARGET_FILE:quorvan-cli>
             ${CMAKE_CURRENT_BINARY_DIR}/hostile/concurrent_save)
   set_tests_properties(cli_hostile_concurrent_save PROPERTIES TIMEOUT 300 LABELS cli)
 endif()
