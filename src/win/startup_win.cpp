@@ -16,6 +16,7 @@
 #include "win/controls.h"
 #include "win/form.h"
 #include "win/handlers.h"
+#include "win/paint.h"
 
 namespace qv {
 

@@ -285,7 +285,9 @@ TEST(Blocks, LogoAlignmentOutOfRangeIsCentred) {
     const int y = 20;  // inside the logo: rows 4 to 291
     EXPECT_EQ(b->head.Black(10, y), k.want == 0) << k.value;
     EXPECT_EQ(b->head.Black(565, y), k.want == 2) << k.value;
-    if (k.want == 1) EXPECT_TRUE(b->head.Black(288, y)) << k.value;
+    if (k.want == 1) {
+      EXPECT_TRUE(b->head.Black(288, y)) << k.value;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -19,10 +20,10 @@ using wintest::Window;
 class SettingsWarning : public Window {
  protected:
   void put(const std::string& path, const std::string& data) {
-    std::ofstream(u16(path), std::ios::binary | std::ios::trunc) << data;
+    std::ofstream(std::filesystem::path(u16(path)), std::ios::binary | std::ios::trunc) << data;
   }
   std::string get(const std::string& path) {
-    std::ifstream in(u16(path), std::ios::binary);
+    std::ifstream in(std::filesystem::path(u16(path)), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
   }
 };
