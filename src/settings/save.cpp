@@ -85,7 +85,17 @@ Result<Saved> saveFile(std::string_view text, const std::string& path, const Sav
     if (!kept) return std::unexpected(kept.error());
     saved.keptAs = *kept;
   }
-  if (!steps.replace(tmp->path(), t->path)) return refuse(kMsgWrite, t->path);
+  if (!steps.replace(tmp->path(), t->path)) {
+    // Nothing was replaced: the second name goes again (the file moved
+    // back where it was, when it had to move).
+    if (!saved.keptAs.empty()) {
+      if (exists(t->path))
+        remove(saved.keptAs);
+      else
+        replace(saved.keptAs, t->path);
+    }
+    return refuse(kMsgWrite, t->path);
+  }
   tmp->keep();
   return saved;
 }

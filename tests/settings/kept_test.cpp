@@ -120,6 +120,19 @@ TEST_F(Kept, AnEarlierKeptFileIsNeverOverwritten) {
   EXPECT_EQ(get(path_ + ".damaged.2"), "third,");
 }
 
+// A save that fails after the damaged file was kept takes the second name
+// back: nothing is left beside the file, which is as it was.
+TEST_F(Kept, FailedSaveTakesTheKeptNameBack) {
+  put(path_, "old,");
+  files::SaveRules rules;
+  rules.damaged = [](std::string_view) { return true; };
+  files::SaveSteps steps;
+  steps.replace = [](const std::string&, const std::string&) { return false; };
+  EXPECT_FALSE(files::saveFile("new", path_, rules, steps));
+  EXPECT_EQ(get(path_), "old,");
+  EXPECT_EQ(names(), std::vector<std::string>{"fendral.json"});
+}
+
 TEST_F(Kept, SoundAndEmptyFilesAreNotKept) {
   for (const char* old : {"{\"host\": \"x\"}", "", "{}"}) {
     put(path_, old);
