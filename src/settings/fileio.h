@@ -117,9 +117,9 @@ bool writeDurable(const std::string& path, std::string_view data);
 // the rename durable. False when it failed; to is then untouched.
 bool replace(const std::string& from, const std::string& to);
 
-// Makes a second name for the file at from without touching it: a hard link
-// where the file system has them (else a rename), never replacing anything
-// at to. False when to exists or neither works.
+// Keeps the file at from also as to without touching it, never replacing
+// anything at to: a hard link where the file system has them (else a
+// rename) on POSIX, a copy on Windows. False when to exists or it failed.
 bool keepAs(const std::string& from, const std::string& to);
 
 // Deletes a file; failures are ignored.

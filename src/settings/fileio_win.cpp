@@ -266,12 +266,10 @@ bool keepAs(const std::string& from, const std::string& to) {
   auto f = wide(from);
   auto t = wide(to);
   if (!f || !t) return false;
-  if (CreateHardLinkW(t->c_str(), f->c_str(), nullptr)) return true;
-  const DWORD err = GetLastError();
-  if (err == ERROR_ALREADY_EXISTS || err == ERROR_FILE_EXISTS) return false;
-  // No hard links on this volume: the file moves instead, never over
-  // anything.
-  return MoveFileExW(f->c_str(), t->c_str(), MOVEFILE_WRITE_THROUGH) != 0;
+  // A copy, not a hard link: a second name of a file that another program
+  // holds open without allowing deletion could not be taken back should
+  // the save then fail. Never over anything.
+  return CopyFileW(f->c_str(), t->c_str(), TRUE) != 0;
 }
 
 bool writeDurable(const std::string& path, std::string_view data) {
