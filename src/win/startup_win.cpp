@@ -205,7 +205,12 @@ bool createApp(App& app) {
   refresh(app);
   // A damaged or unreadable settings file is named at once: the first save
   // keeps a damaged one aside, and an unreadable one is never saved over.
-  if (!loaded.warning.empty()) setStatus(app, loaded.warning, colErr);
+  // The status line shows it before a model is chosen too, since the
+  // defaults it leaves have none.
+  if (!loaded.warning.empty()) {
+    setStatus(app, loaded.warning, colErr);
+    ShowWindow(app.lblStatus, SW_SHOW);
+  }
   if (app.options.show) {
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);

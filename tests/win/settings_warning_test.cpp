@@ -37,6 +37,7 @@ TEST_F(SettingsWarning, DamagedFileIsNamedAtStartAndKeptByTheSaveOnClose) {
   EXPECT_NE(status.find("hỏng (dòng 3, cột 1)"), std::string::npos) << status;
   EXPECT_NE(status.find(settings + ".damaged"), std::string::npos) << status;
   EXPECT_EQ(app->statusColor, colErr);
+  EXPECT_TRUE(shown(app->lblStatus)) << "the defaults have no model chosen, where the status line is hidden";
 
   SendMessageW(app->hwndMain, WM_CLOSE, 0, 0);
   EXPECT_EQ(get(settings + ".damaged"), damaged);
