@@ -208,7 +208,7 @@ bool createApp(App& app) {
   // The status line shows it before a model is chosen too, since the
   // defaults it leaves have none.
   if (!loaded.warning.empty()) {
-    setStatus(app, loaded.warning, colErr);
+    setStatus(app, "Cảnh báo: " + loaded.warning, colErr);
     ShowWindow(app.lblStatus, SW_SHOW);
   }
   if (app.options.show) {

@@ -33,6 +33,7 @@ TEST_F(SettingsWarning, DamagedFileIsNamedAtStartAndKeptByTheSaveOnClose) {
   put(settings, damaged);
   start();
   const std::string status = getText(app->lblStatus);
+  EXPECT_TRUE(status.starts_with("Cảnh báo: file cài đặt ")) << status;
   EXPECT_NE(status.find(settings), std::string::npos) << status;
   EXPECT_NE(status.find("hỏng (dòng 3, cột 1)"), std::string::npos) << status;
   EXPECT_NE(status.find(settings + ".damaged"), std::string::npos) << status;
