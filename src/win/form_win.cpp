@@ -195,7 +195,10 @@ void refresh(App& app) {
     msg.clear();
   }
   setText(app.lblPreview, msg);
-  if (app.hwndMain) InvalidateRect(app.hwndMain, &app.previewRect, FALSE);
+  if (app.hwndMain) {
+    const RECT area = app.toView(app.previewRect);
+    InvalidateRect(app.hwndMain, &area, FALSE);
+  }
 }
 
 std::wstring utf16z(std::initializer_list<std::string> parts) {

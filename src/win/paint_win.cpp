@@ -35,6 +35,13 @@ void stretchTopDown(HDC dc, int x, int y, int w, int h, int srcW, int srcH, cons
   StretchDIBits(dc, x, y, w, h, 0, 0, srcW, srcH, pix, &bi, DIB_RGB_COLORS, SRCCOPY);
 }
 
+// The focus mark: on a focused button that is enabled, unless the keyboard
+// cues are hidden (the operator has not used the keyboard yet).
+bool showsFocus(const DRAWITEMSTRUCT& d) {
+  if (!(d.itemState & ODS_FOCUS) || (d.itemState & (ODS_NOFOCUSRECT | ODS_DISABLED))) return false;
+  return !(SendMessageW(d.hwndItem, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
+}
+
 bool visible(HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
 
 }  // namespace
@@ -79,7 +86,9 @@ std::optional<PreviewPlace> placePreview(const App& app, int W, int H) {
 
 void paint(App& app) {
   win::PaintDC dc(app.hwndMain);
-  if (dc.get()) paintWindow(app, dc.get());
+  if (!dc.get()) return;
+  SetViewportOrgEx(dc.get(), -app.scroll.x, -app.scroll.y, nullptr);
+  paintWindow(app, dc.get());
 }
 
 void paintWindow(const App& app, HDC dc) {
@@ -137,6 +146,15 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
     selBrush.select(d.hDC, fill.get());
     selPen.select(d.hDC, border.get());
     RoundRect(d.hDC, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, app.px(10), app.px(10));
+  }
+
+  if (showsFocus(d)) {
+    const win::Pen mark(CreatePen(PS_SOLID, app.px(1), c.text));
+    gdi::Selection selBrush, selPen;
+    selBrush.select(d.hDC, GetStockObject(NULL_BRUSH));
+    selPen.select(d.hDC, mark.get());
+    const int in = app.px(4);
+    RoundRect(d.hDC, r.left + in, r.top + in, r.right - in, r.bottom - in, app.px(6), app.px(6));
   }
 
   const std::string caption = getText(d.hwndItem);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -16,11 +15,13 @@
 #include "render/gdi_scoped_win.h"
 #include "win/brand.h"
 #include "win/handlers.h"
+#include "gdi_count.h"
 #include "window_fixture.h"
 
 namespace qv {
 namespace {
 
+using wintest::gdiObjects;
 using wintest::Window;
 
 // A top-down 32-bit bitmap selected into a memory DC, filled with one colour.
@@ -263,7 +264,7 @@ TEST_F(Paint, PreviewIsScaledIntoTheCardWithItsShadow) {
 }
 
 TEST_F(Paint, PreviewPlaceAt144Dpi) {
-  start(1.5);
+  start(1.5, RECT{0, 0, 2560, 1600});  // where the window fits at 144 DPI
   // previewRect 1314, 168 – 1764, 1278; the caption strip is 75 px.
   EXPECT_EQ(placePreview(*app, 576, 800), (PreviewPlace{1314, 168, 450, 625}));
   EXPECT_EQ(placePreview(*app, 576, 2000), (PreviewPlace{1314 + (450 - 298) / 2, 168, 298, 1035}));
@@ -399,20 +400,6 @@ TEST_F(Paint, ByteCountColourFollowsTheEncodedText) {
 // ---------------------------------------------------------------------------
 // GDI objects
 
-// The process's GDI objects: GetGuiResources where the system counts them;
-// otherwise the live entries of the process's GDI handle table (Wine).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"  // GCC misreads the TEB access of NtCurrentTeb
-DWORD gdiObjects() {
-  if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return n;
-  const auto* peb = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-  const auto* table = *reinterpret_cast<const std::uint8_t* const*>(peb + 0xF8);  // GdiSharedHandleTable
-  if (!table) return 0;
-  DWORD n = 0;
-  for (size_t i = 0; i < 16384; ++i) n += table[i * 24 + 14] != 0;  // the entry's object type
-  return n;
-}
-#pragma GCC diagnostic pop
 
 TEST_F(Paint, NoGdiObjectIsLeftBehind) {
   start();

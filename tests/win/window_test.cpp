@@ -49,17 +49,16 @@ TEST_F(Window, StartsFixedSizeWithItsTitleClassAndTimer) {
   EXPECT_FALSE(app->loading);
 }
 
+// A 2560 × 1600 work area holds the window at 144 DPI.
+constexpr RECT kLargeWorkArea{0, 0, 2560, 1600};
+
 TEST_F(Window, ScalesEverythingAt144Dpi) {
-  start(1.5);
+  start(1.5, kLargeWorkArea);
   RECT client;
   GetClientRect(app->hwndMain, &client);
   EXPECT_EQ(client.right, 1800);
-  RECT outer;
-  GetWindowRect(app->hwndMain, &outer);
-  // The system keeps a window within the screen's height.
-  if (outer.bottom - outer.top < GetSystemMetrics(SM_CYMAXTRACK)) {
-    EXPECT_EQ(client.bottom, 1308);
-  }
+  EXPECT_EQ(client.bottom, 1308);
+  EXPECT_EQ(app->scale, 1.5);
 
   LOGFONTW lf{};
   GetObjectW(app->fontNormal.get(), sizeof lf, &lf);
