@@ -327,6 +327,68 @@ TEST_F(Paint, TheTwoActionButtonsUseTheBigFont) {
   EXPECT_GT(big, normal) << "same caption, fontBig against fontNormal";
 }
 
+// The focus mark: an outline 4 pixels inside the button in the caption's
+// colour, only on the focused button and only while the keyboard cues show
+// (the system then leaves ODS_NOFOCUSRECT out of the item state).
+TEST_F(Paint, FocusMarkOnlyOnTheFocusedButtonWithKeyboardCues) {
+  struct Case {
+    const char* what;
+    int id;
+    UINT state;
+    COLORREF at4;  // the pixel 4 in from the left edge, half-way down
+  };
+  constexpr COLORREF white = RGB(255, 255, 255), nearBlack = RGB(17, 17, 17);
+  const Case cases[] = {
+      {"focused", idTestTicket, ODS_FOCUS, colText},
+      {"focused upload button", idUpload, ODS_FOCUS, nearBlack},
+      {"focused and pressed", idTestTicket, ODS_FOCUS | ODS_SELECTED, white},
+      {"not focused", idTestTicket, 0, colPanel},
+      {"keyboard cues hidden", idTestTicket, ODS_FOCUS | ODS_NOFOCUSRECT, colPanel},
+      {"disabled", idUpload, ODS_FOCUS | ODS_DISABLED, colPanel},
+  };
+  start();
+  choose(idModel, 1);
+  for (const auto& k : cases) {
+    HWND b = h(k.id);
+    RECT r;
+    GetClientRect(b, &r);
+    Canvas c(r.right, r.bottom, RGB(1, 2, 3));
+    DRAWITEMSTRUCT d{ODT_BUTTON, static_cast<UINT>(k.id), 0, ODA_DRAWENTIRE, k.state, b, c.dc(), r, 0};
+    SendMessageW(app->hwndMain, WM_DRAWITEM, k.id, reinterpret_cast<LPARAM>(&d));
+    EXPECT_PIXEL(c, 4, r.bottom / 2, k.at4) << k.what;
+    EXPECT_PIXEL(c, r.right - 5, r.bottom / 2, k.at4) << k.what;
+    EXPECT_PIXEL(c, r.right / 2, 4, k.at4) << k.what;
+  }
+}
+
+// The same through the system: Tab puts the focus on a button, which then
+// draws itself with the mark; the button it left has none.
+TEST_F(Paint, TabShowsTheFocusMarkOnTheButton) {
+  start();
+  ShowWindow(app->hwndMain, SW_SHOW);
+  SetForegroundWindow(app->hwndMain);
+  choose(idModel, 1);
+  pump(100);
+  auto printed = [&](HWND b) {
+    RECT r;
+    GetClientRect(b, &r);
+    auto c = std::make_unique<Canvas>(r.right, r.bottom, RGB(1, 2, 3));
+    SendMessageW(b, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c->dc()), PRF_CLIENT);
+    return c;
+  };
+  SetFocus(h(idAutoDaily));
+  for (int id : {idTestTicket, idUpload}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1);
+    pump(50);
+    ASSERT_EQ(GetFocus(), h(id));
+    const auto c = printed(h(id));
+    EXPECT_PIXEL(*c, 4, c->h() / 2, id == idUpload ? RGB(17, 17, 17) : colText) << "focused button " << id;
+  }
+  const auto left = printed(h(idTestTicket));
+  EXPECT_PIXEL(*left, 4, left->h() / 2, colPanel) << "the button Tab left";
+}
+
 // ---------------------------------------------------------------------------
 // WM_CTLCOLORSTATIC and WM_CTLCOLORBTN
 
