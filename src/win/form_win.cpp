@@ -196,7 +196,11 @@ void refresh(App& app) {
   }
   setText(app.lblPreview, msg);
   if (app.hwndMain) {
-    const RECT area = app.toView(app.previewRect);
+    // The picture's shadow reaches 4 units past the area on the right and
+    // at the bottom; it must go and come with the picture.
+    RECT area = app.toView(app.previewRect);
+    area.right += app.px(4);
+    area.bottom += app.px(4);
     InvalidateRect(app.hwndMain, &area, FALSE);
   }
 }

@@ -263,6 +263,24 @@ TEST_F(Paint, PreviewIsScaledIntoTheCardWithItsShadow) {
   EXPECT_FALSE(placePreview(*app, 576, 0));
 }
 
+// A refresh repaints the whole preview, shadow included: a full-width
+// picture's shadow stands 4 units right of the area, and must go when a
+// narrower picture follows.
+TEST_F(Paint, RefreshRepaintsThePreviewWithItsShadow) {
+  start();
+  ShowWindow(app->hwndMain, SW_SHOW);
+  choose(idModel, 1);
+  pump(400);
+  ValidateRect(app->hwndMain, nullptr);
+  refresh(*app);
+  RECT u{};
+  ASSERT_TRUE(GetUpdateRect(app->hwndMain, &u, FALSE));
+  EXPECT_LE(u.left, 876);
+  EXPECT_LE(u.top, 112);
+  EXPECT_GE(u.right, 1180);
+  EXPECT_GE(u.bottom, 856);
+}
+
 TEST_F(Paint, PreviewPlaceAt144Dpi) {
   start(1.5, RECT{0, 0, 2560, 1600});  // where the window fits at 144 DPI
   // previewRect 1314, 168 – 1764, 1278; the caption strip is 75 px.
