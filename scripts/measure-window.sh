@@ -12,7 +12,8 @@
 #   - one edit refresh of a full image ticket (four lines, label, logo, QR
 #     code, time and date, rule): read the form, render the preview, paint
 #     it; against one full repaint of the empty window (the median of three
-#     means of REFRESHES).
+#     means of REFRESHES). Twice: with the brand picture (682 × 236) as the
+#     logo, and with a 1000 × 1000 photograph-like PNG (5 MB).
 # With BEFORE=DIR (a folder holding an earlier quorvan.exe and its
 # quorvan-probe.exe) that build is measured in the same run, so the figures
 # compare. The anchor windows are built here from a few lines of C++ with the
@@ -249,7 +250,10 @@ cat >"$stage/fendral.json" <<EOF
   "version": 4
 }
 EOF
-if [ -n "$before" ]; then cp "$stage/fendral.json" "$stage/before/"; fi
+# The same ticket with a large logo.
+convert -seed 7 -size 1000x1000 plasma:fractal "$stage/photo.png"
+sed 's|"logo": "[^"]*"|"logo": "'"$(winpath "$stage/photo.png")"'"|' "$stage/fendral.json" >"$stage/photo.json"
+if [ -n "$before" ]; then cp "$stage/fendral.json" "$stage/photo.json" "$stage/before/"; fi
 
 export WINEPREFIX=${MEASURE_WINEPREFIX:-$build/wineprefix}
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -275,10 +279,12 @@ for i in \$(seq $runs); do
   for p in $progs; do IFS=: read -r exe cls name <<<"\$p"; start "\$exe" "\$cls" >>"start-\$name.txt"; done
 done
 for i in 1 2 3; do
-  wine quorvan-probe.exe refresh "$wstage\\\\fendral.json" $refreshes | tr -d "\\r" >>refresh-quorvan.txt
-  if [ -d before ]; then
-    wine before/quorvan-probe.exe refresh "$wstage\\\\before\\\\fendral.json" $refreshes | tr -d "\\r" >>refresh-before.txt
-  fi
+  for t in fendral photo; do
+    wine quorvan-probe.exe refresh "$wstage\\\\\$t.json" $refreshes | tr -d "\\r" >>refresh-\$t-quorvan.txt
+    if [ -d before ]; then
+      wine before/quorvan-probe.exe refresh "$wstage\\\\before\\\\\$t.json" $refreshes | tr -d "\\r" >>refresh-\$t-before.txt
+    fi
+  done
   wine empty.exe repaint $refreshes | tr -d "\\r" >>refresh-empty.txt
 done
 wineserver -k >/dev/null 2>&1 || true
@@ -286,22 +292,31 @@ EOF
 xvfb-run -a -s "-screen 0 1920x1200x24" bash "$stage/run.sh"
 
 median() { sort -n "$1" | awk '{v[NR]=$1} END {print (NR % 2) ? v[(NR+1)/2] : (v[NR/2] + v[NR/2+1]) / 2}'; }
+least() { sort -n "$1" | head -n1; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 se=$(median "$stage/start-empty.txt")
 sp=$(median "$stage/start-plain.txt")
 sq=$(median "$stage/start-quorvan.txt")
-rq=$(median "$stage/refresh-quorvan.txt")
 re=$(median "$stage/refresh-empty.txt")
-echo "start-up to the first painted window (median of $runs starts, ms):"
-echo "  empty window $se, plain-controls window $sp"
-echo "  quorvan $sq = $(ratio "$sq" "$sp") × the plain-controls window"
+lp=$(least "$stage/start-plain.txt")
+lq=$(least "$stage/start-quorvan.txt")
+echo "start-up to the first painted window (ms, median of $runs starts; the fastest start in brackets):"
+echo "  empty window $se, plain-controls window $sp ($lp)"
+echo "  quorvan $sq ($lq) = $(ratio "$sq" "$sp") ($(ratio "$lq" "$lp")) × the plain-controls window"
 if [ -f "$stage/start-before.txt" ]; then
   sb=$(median "$stage/start-before.txt")
-  echo "  quorvan before ($before) $sb = $(ratio "$sb" "$sp") × the plain-controls window"
+  lb=$(least "$stage/start-before.txt")
+  echo "  quorvan before ($before) $sb ($lb) = $(ratio "$sb" "$sp") ($(ratio "$lb" "$lp")) × the plain-controls window"
 fi
-echo "edit refresh of a full image ticket (median of 3 means of $refreshes, ms):"
-echo "  quorvan $rq (empty window repaint $re)"
-if [ -f "$stage/refresh-before.txt" ]; then
-  rb=$(median "$stage/refresh-before.txt")
-  echo "  quorvan before $rb; now $(ratio "$rq" "$rb") × before"
-fi
+echo "edit refresh of a full image ticket (median of 3 means of $refreshes, ms; empty window repaint $re):"
+for t in fendral photo; do
+  label="brand picture as the logo"
+  [ "$t" = photo ] && label="1000 × 1000 photograph as the logo"
+  rq=$(median "$stage/refresh-$t-quorvan.txt")
+  line="  $label: quorvan $rq"
+  if [ -f "$stage/refresh-$t-before.txt" ]; then
+    rb=$(median "$stage/refresh-$t-before.txt")
+    line="$line, before $rb: now $(ratio "$rq" "$rb") × before"
+  fi
+  echo "$line"
+done
