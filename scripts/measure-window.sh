@@ -16,8 +16,8 @@
 #     logo, and with a 1000 × 1000 photograph-like PNG (5 MB).
 # With BEFORE=DIR (a folder holding an earlier quorvan.exe and its
 # quorvan-probe.exe) that build is measured in the same run, so the figures
-# compare. The anchor windows are built here from a few lines of C++ with the
-# MinGW compiler; the timing helper is quorvan-probe (tests/win/probe.cpp).
+# compare. The anchor windows are built here from one short C++ source with
+# the MinGW compiler; the timing helper is quorvan-probe (tests/win/probe.cpp).
 #
 #   scripts/measure-window.sh                   build the windows flavour, then measure
 #   BUILD_DIR=build/x scripts/measure-window.sh use another build folder
@@ -59,65 +59,27 @@ if [ -n "$before" ]; then
   cp "$before/quorvan.exe" "$before/quorvan-probe.exe" "$stage/before/"
 fi
 
-# The empty window: the program's class style, window style and client size,
-# DPI-aware like the program, background only. "repaint N" prints the mean
-# milliseconds of N full repaints instead of running its message loop.
-cat >"$stage/empty.cpp" <<'EOF'
-#include <windows.h>
-#include <chrono>
-#include <cstdio>
-#include <cwchar>
-
-static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_DESTROY) { PostQuitMessage(0); return 0; }
-  return DefWindowProcW(w, m, wp, lp);
-}
-
-int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR args, int) {
-  SetProcessDPIAware();
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = CreateSolidBrush(RGB(24, 24, 27));
-  wc.lpszClassName = L"QvEmptyWnd";
-  RegisterClassExW(&wc);
-  RECT r{0, 0, 1200, 872};
-  AdjustWindowRect(&r, 0x02CA0000, FALSE);
-  HWND w = CreateWindowExW(0, L"QvEmptyWnd", L"empty", 0x02CA0000, CW_USEDEFAULT, CW_USEDEFAULT,
-                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
-  ShowWindow(w, SW_SHOW);
-  UpdateWindow(w);
-  int n = 0;
-  if (std::swscanf(args, L"repaint %d", &n) == 1 && n > 0) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-      InvalidateRect(w, nullptr, TRUE);
-      UpdateWindow(w);
-    }
-    std::printf("%.2f\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n);
-    return 0;
-  }
-  MSG m;
-  while (GetMessageW(&m, nullptr, 0, 0) > 0) {
-    TranslateMessage(&m);
-    DispatchMessageW(&m);
-  }
-  return 0;
-}
-EOF
-x86_64-w64-mingw32-g++ -O2 -std=c++17 -static -municode -mwindows -o "$stage/empty.exe" "$stage/empty.cpp"
-
-# The plain-controls window: the program's display set-up (per-monitor DPI
-# awareness, visual styles through a manifest in the temporary folder, the
-# common controls), then 122 controls of its classes in a grid with one
-# font; the owner-drawn buttons paint their background and caption.
-cat >"$stage/plain.cpp" <<'EOF'
+# The two anchor windows from one source: the program's class style, window
+# style and client size, and its DPI awareness. The empty window paints its
+# background only ("repaint N" prints the mean milliseconds of N full
+# repaints instead of running its message loop). The plain-controls window
+# (-DPLAIN) also has the program's visual styles (a manifest in the temporary
+# folder) and common controls, and 122 controls of its classes in a grid with
+# one font; its owner-drawn buttons paint their background and caption.
+cat >"$stage/anchor.cpp" <<'EOF'
 #include <windows.h>
 #include <commctrl.h>
 #include <uxtheme.h>
+#include <chrono>
+#include <cstdio>
+#include <cwchar>
 #include <string>
+
+#ifdef PLAIN
+#define CLASS L"QvPlainWnd"
+#else
+#define CLASS L"QvEmptyWnd"
+#endif
 
 static HBRUSH g_bg;
 
@@ -135,6 +97,14 @@ static LRESULT CALLBACK proc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, m, wp, lp);
 }
 
+static void dpiAware() {
+  using SetContext = BOOL(WINAPI*)(HANDLE);
+  auto set = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  if (!set || !set(reinterpret_cast<HANDLE>(-4))) SetProcessDPIAware();  // -4: per-monitor v2
+}
+
+#ifdef PLAIN
 static void visualStyles() {
   static const char manifest[] =
       "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
@@ -158,31 +128,7 @@ static void visualStyles() {
   if (ctx != INVALID_HANDLE_VALUE) ActivateActCtx(ctx, &cookie);
 }
 
-static void dpiAware() {
-  using SetContext = BOOL(WINAPI*)(HANDLE);
-  auto set = reinterpret_cast<SetContext>(
-      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
-  if (!set || !set(reinterpret_cast<HANDLE>(-4))) SetProcessDPIAware();  // -4: per-monitor v2
-}
-
-int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int) {
-  dpiAware();
-  visualStyles();
-  INITCOMMONCONTROLSEX icc{8, 0xFF};
-  InitCommonControlsEx(&icc);
-  g_bg = CreateSolidBrush(RGB(24, 24, 27));
-  WNDCLASSEXW wc{};
-  wc.cbSize = sizeof wc;
-  wc.lpfnWndProc = proc;
-  wc.hInstance = inst;
-  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  wc.hbrBackground = g_bg;
-  wc.lpszClassName = L"QvPlainWnd";
-  RegisterClassExW(&wc);
-  RECT r{0, 0, 1200, 872};
-  AdjustWindowRect(&r, 0x02CA0000, FALSE);
-  HWND w = CreateWindowExW(0, L"QvPlainWnd", L"plain", 0x02CA0000, CW_USEDEFAULT, CW_USEDEFAULT,
-                           r.right - r.left, r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+static void controls(HINSTANCE inst, HWND w) {
   HFONT font = CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                            CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, L"Segoe UI");
   struct Kind {
@@ -210,8 +156,44 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int) {
           SendMessageW(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"Mục chọn " + std::to_wstring(item)).c_str()));
       if (k.style & BS_AUTOCHECKBOX) SetWindowTheme(c, L"", L"");
     }
+}
+#endif
+
+int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR args, int) {
+  dpiAware();
+#ifdef PLAIN
+  visualStyles();
+  INITCOMMONCONTROLSEX icc{8, 0xFF};
+  InitCommonControlsEx(&icc);
+#endif
+  g_bg = CreateSolidBrush(RGB(24, 24, 27));
+  WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = proc;
+  wc.hInstance = inst;
+  wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = g_bg;
+  wc.lpszClassName = CLASS;
+  RegisterClassExW(&wc);
+  RECT r{0, 0, 1200, 872};
+  AdjustWindowRect(&r, 0x02CA0000, FALSE);
+  HWND w = CreateWindowExW(0, CLASS, L"anchor", 0x02CA0000, CW_USEDEFAULT, CW_USEDEFAULT, r.right - r.left,
+                           r.bottom - r.top, nullptr, nullptr, inst, nullptr);
+#ifdef PLAIN
+  controls(inst, w);
+#endif
   ShowWindow(w, SW_SHOW);
   UpdateWindow(w);
+  int n = 0;
+  if (std::swscanf(args, L"repaint %d", &n) == 1 && n > 0) {
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < n; ++i) {
+      InvalidateRect(w, nullptr, TRUE);
+      UpdateWindow(w);
+    }
+    std::printf("%.2f\n", std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / n);
+    return 0;
+  }
   MSG m;
   while (GetMessageW(&m, nullptr, 0, 0) > 0) {
     if (IsDialogMessageW(w, &m)) continue;
@@ -221,8 +203,12 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR, int) {
   return 0;
 }
 EOF
-x86_64-w64-mingw32-g++ -O2 -std=c++17 -static -municode -mwindows -o "$stage/plain.exe" "$stage/plain.cpp" \
-  -lcomctl32 -luxtheme
+for kind in empty plain; do
+  flag=""
+  [ "$kind" = plain ] && flag=-DPLAIN
+  x86_64-w64-mingw32-g++ -O2 -std=c++17 -static -municode -mwindows $flag -o "$stage/$kind.exe" "$stage/anchor.cpp" \
+    -lcomctl32 -luxtheme
+done
 
 # A full image ticket for Model Pelo; the logo is the brand picture.
 winpath() { echo "Z:$1" | sed 's|/|\\\\|g'; }

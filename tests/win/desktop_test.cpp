@@ -248,8 +248,7 @@ TEST_F(DpiChange, RepeatedChangesLeaveNoGdiObjectBehind) {
 
 TEST_F(Desktop, TheEndOfTheSessionSavesTheFormAsClosingDoes) {
   start();
-  choose(idModel, 3);
-  type(lineBase(1), "Phòng khám số 2");
+  editForm();
   auto saved = [&] { return GetFileAttributesW(u16(settings).c_str()) != INVALID_FILE_ATTRIBUTES; };
 
   EXPECT_NE(SendMessageW(app->hwndMain, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), 0) << "the session may end";
@@ -257,13 +256,7 @@ TEST_F(Desktop, TheEndOfTheSessionSavesTheFormAsClosingDoes) {
   EXPECT_FALSE(saved()) << "another program stopped the end of the session";
 
   SendMessageW(app->hwndMain, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-  ASSERT_TRUE(saved());
-  bool read = false;
-  const Config c = loadConfigFrom(settings, &read);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(c.Lines[1].Text, "Phòng khám số 2");
-  EXPECT_TRUE(c.ModelSet);
-  EXPECT_EQ(c.Brand, 2);
+  expectFormSaved();
   EXPECT_TRUE(IsWindow(app->hwndMain)) << "the system ends the program";
 }
 

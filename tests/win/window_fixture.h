@@ -81,6 +81,21 @@ class Window : public ::testing::Test {
 
   HWND h(int id) const { return app->item(id); }
 
+  // An edit of the form (Model Tuvo, a line's text) that only a save of the
+  // form brings into the settings file, and the check that the file has it.
+  void editForm() {
+    choose(idModel, 3);
+    type(lineBase(1), "Phòng khám số 2");
+  }
+  void expectFormSaved() const {
+    bool read = false;
+    const Config saved = loadConfigFrom(settings, &read);
+    ASSERT_TRUE(read) << "the settings file was not written";
+    EXPECT_EQ(saved.Lines[1].Text, "Phòng khám số 2");
+    EXPECT_TRUE(saved.ModelSet);
+    EXPECT_EQ(saved.Brand, 2);
+  }
+
   // The control whose caption is `text` (the first one in creation order).
   HWND byCaption(const std::string& text) const {
     for (HWND c : app->controls)

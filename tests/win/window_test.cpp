@@ -653,16 +653,10 @@ TEST_F(Window, ClosingSavesTheFormAndDestroysTheWindow) {
     if (!canSave) GTEST_SKIP() << "the settings file cannot be written in this build";
   }
   start();
-  choose(idModel, 3);
-  type(lineBase(1), "Phòng khám số 2");
+  editForm();
   SendMessageW(app->hwndMain, WM_CLOSE, 0, 0);
   EXPECT_EQ(app->hwndMain, nullptr);
-  bool read = false;
-  const Config saved = loadConfigFrom(settings, &read);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(saved.Lines[1].Text, "Phòng khám số 2");
-  EXPECT_TRUE(saved.ModelSet);
-  EXPECT_EQ(saved.Brand, 2);
+  expectFormSaved();
 }
 
 // ---------------------------------------------------------------------------
