@@ -75,7 +75,8 @@ BENCHMARK(BM_DefaultHeadTextOnly)->Unit(benchmark::kMillisecond);
 std::string logoFile(bool noisy) {
   const int n = 1000;
   const std::string path =
-      (std::filesystem::temp_directory_path() / (noisy ? "quorvan-bench-noisy.png" : "quorvan-bench-photo.png")).string();
+      (std::filesystem::temp_directory_path() / (noisy ? "quorvan-bench-noisy.png" : "quorvan-bench-photo.png"))
+          .string();
   if (!noisy) {
     const rgba p = photo(n, n);
     return writeTicketPng(path, Ticket{n, n, p.pix}) ? path : "";

@@ -1,8 +1,7 @@
-#include "win/focus.h"
-
 #include <utility>
 
 #include "win/controls.h"
+#include "win/focus.h"
 
 namespace qv {
 

@@ -12,6 +12,7 @@
 #include "text/words.h"
 #include "win/controls.h"
 #include "win/form.h"
+#include "win/paint.h"
 
 namespace qv {
 
@@ -196,11 +197,11 @@ void refresh(App& app) {
   }
   setText(app.lblPreview, msg);
   if (app.hwndMain) {
-    // The picture's shadow reaches 4 units past the area on the right and
-    // at the bottom; it must go and come with the picture.
+    // The picture's shadow reaches past the area on the right and at the
+    // bottom; it must go and come with the picture.
     RECT area = app.toView(app.previewRect);
-    area.right += app.px(4);
-    area.bottom += app.px(4);
+    area.right += app.px(kPreviewShadow);
+    area.bottom += app.px(kPreviewShadow);
     InvalidateRect(app.hwndMain, &area, FALSE);
   }
 }

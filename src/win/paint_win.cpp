@@ -14,6 +14,8 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kNearBlack = RGB(17, 17, 17);
+// The focus mark's distance from the button's edge, in layout units.
+constexpr int kFocusMarkInset = 4;
 
 struct ButtonColours {
   COLORREF fill, border, text;
@@ -124,7 +126,7 @@ void paintWindow(const App& app, HDC dc) {
 
   const Ticket& t = app.preview;
   if (auto at = placePreview(app, t.W, t.H); at && t.Pix.size() >= static_cast<size_t>(t.W) * t.H * 4) {
-    const int m = app.px(4);
+    const int m = app.px(kPreviewShadow);
     const RECT shadow{at->x + m, at->y + m, at->x + at->w + m, at->y + at->h + m};
     FillRect(dc, &shadow, app.brushDeep.get());
     stretchTopDown(dc, at->x, at->y, at->w, at->h, t.W, t.H, t.Pix.data());
@@ -153,7 +155,7 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
     gdi::Selection selBrush, selPen;
     selBrush.select(d.hDC, GetStockObject(NULL_BRUSH));
     selPen.select(d.hDC, mark.get());
-    const int in = app.px(4);
+    const int in = app.px(kFocusMarkInset);
     RoundRect(d.hDC, r.left + in, r.top + in, r.right - in, r.bottom - in, app.px(6), app.px(6));
   }
 

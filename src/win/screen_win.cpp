@@ -1,14 +1,19 @@
-#include "win/screen.h"
-
 #include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "win/controls.h"
+#include "win/screen.h"
 
 namespace qv {
 
 namespace {
+
+// One row of the form, in layout units: a line of the scroll bar, and a
+// line of the mouse wheel.
+constexpr int kRow = 36;
+// What scrolling a control into view leaves around it, in layout units.
+constexpr int kViewMargin = 8;
 
 // Functions of Windows 10 (1607 and later), looked up at run time so the
 // program still starts where they are missing.
@@ -40,8 +45,8 @@ SIZE frameFor(UINT dpi) {
 
 FitInput fitInput(const App& app, const RECT& work, SIZE frame) {
   const UINT dpi = frameDpi(app.hwndMain);
-  return FitInput{app.dpiScale,        work.right - work.left,       work.bottom - work.top, frame.cx, frame.cy,
-                  metric(SM_CXVSCROLL, dpi), metric(SM_CYHSCROLL, dpi)};
+  return FitInput{app.dpiScale, work.right - work.left,    work.bottom - work.top,   frame.cx,
+                  frame.cy,     metric(SM_CXVSCROLL, dpi), metric(SM_CYHSCROLL, dpi)};
 }
 
 bool hasStyle(HWND w, DWORD style) { return (GetWindowLongW(w, GWL_STYLE) & style) != 0; }
@@ -85,8 +90,13 @@ void updateScrollBars(App& app) {
   } bars[] = {{SB_HORZ, WS_HSCROLL, content.cx, view.cx, p.x}, {SB_VERT, WS_VSCROLL, content.cy, view.cy, p.y}};
   for (const auto& b : bars) {
     if (!hasStyle(w, b.style)) continue;
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(b.size - 1),
-                  static_cast<UINT>(std::max<LONG>(0, b.page)), static_cast<int>(b.pos), 0};
+    SCROLLINFO si{sizeof si,
+                  SIF_RANGE | SIF_PAGE | SIF_POS,
+                  0,
+                  static_cast<int>(b.size - 1),
+                  static_cast<UINT>(std::max<LONG>(0, b.page)),
+                  static_cast<int>(b.pos),
+                  0};
     SetScrollInfo(w, b.bar, &si, TRUE);
   }
   if (p.x != app.scroll.x || p.y != app.scroll.y) {
@@ -153,8 +163,8 @@ void rescale(App& app, double scale) {
   // The controls keep the old fonts until they have the new ones.
   std::vector<std::pair<win::Font, win::Font App::*>> old;
   for (auto member : kFonts) old.emplace_back(std::move(app.*member), member);
-  app.scroll = POINT{static_cast<LONG>(app.scroll.x * scale / app.scale),
-                     static_cast<LONG>(app.scroll.y * scale / app.scale)};
+  app.scroll =
+      POINT{static_cast<LONG>(app.scroll.x * scale / app.scale), static_cast<LONG>(app.scroll.y * scale / app.scale)};
   app.scale = scale;
   createFonts(app);
   for (HWND c : app.controls) {
@@ -196,18 +206,33 @@ void onScroll(App& app, int bar, int code) {
   si.cbSize = sizeof si;
   si.fMask = SIF_ALL;
   if (!GetScrollInfo(app.hwndMain, bar, &si)) return;
-  const int line = app.px(36);  // one row of the form
+  const int line = app.px(kRow);
   int pos = si.nPos;
   switch (code) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= static_cast<int>(si.nPage); break;
-    case SB_PAGEDOWN: pos += static_cast<int>(si.nPage); break;
+    case SB_LINEUP:
+      pos -= line;
+      break;
+    case SB_LINEDOWN:
+      pos += line;
+      break;
+    case SB_PAGEUP:
+      pos -= static_cast<int>(si.nPage);
+      break;
+    case SB_PAGEDOWN:
+      pos += static_cast<int>(si.nPage);
+      break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = 0; break;
-    case SB_BOTTOM: pos = si.nMax; break;
-    default: return;
+    case SB_THUMBPOSITION:
+      pos = si.nTrackPos;
+      break;
+    case SB_TOP:
+      pos = 0;
+      break;
+    case SB_BOTTOM:
+      pos = si.nMax;
+      break;
+    default:
+      return;
   }
   POINT p = app.scroll;
   (bar == SB_VERT ? p.y : p.x) = pos;
@@ -221,8 +246,7 @@ bool onMouseWheel(App& app, int delta) {
   app.wheelRest += delta;
   const int notches = app.wheelRest / WHEEL_DELTA;
   app.wheelRest -= notches * WHEEL_DELTA;
-  const int step =
-      lines == WHEEL_PAGESCROLL ? clientSize(app.hwndMain).cy : static_cast<int>(lines) * app.px(36);
+  const int step = lines == WHEEL_PAGESCROLL ? clientSize(app.hwndMain).cy : static_cast<int>(lines) * app.px(kRow);
   scrollTo(app, POINT{app.scroll.x, app.scroll.y - notches * step});
   return true;
 }
@@ -235,7 +259,7 @@ void scrollIntoView(App& app, HWND c) {
   RECT r = rectIn(w, c);
   OffsetRect(&r, app.scroll.x, app.scroll.y);  // content pixels
   const SIZE view = clientSize(w);
-  const int margin = app.px(8);
+  const int margin = app.px(kViewMargin);
   auto shift = [margin](LONG pos, LONG lo, LONG hi, LONG extent) {
     if (lo - margin < pos) return lo - margin;
     if (hi + margin > pos + extent) return hi + margin - extent;

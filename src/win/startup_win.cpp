@@ -96,11 +96,11 @@ LRESULT CALLBACK wndProcEntry(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 // Icons are drawn by the system at the DPI's size, whatever the layout scale.
 void loadIcons(App& app) {
   const int large = scaled(32, app.dpiScale), small = scaled(16, app.dpiScale);
-  app.iconLarge.reset(static_cast<HICON>(
-      LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, large, large, LR_DEFAULTCOLOR)));
+  app.iconLarge.reset(
+      static_cast<HICON>(LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, large, large, LR_DEFAULTCOLOR)));
   if (app.iconLarge)
-    app.iconSmall.reset(static_cast<HICON>(
-        LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, small, small, LR_DEFAULTCOLOR)));
+    app.iconSmall.reset(
+        static_cast<HICON>(LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, small, small, LR_DEFAULTCOLOR)));
   else
     app.iconSmall.reset();
 }
@@ -200,9 +200,9 @@ void createBrushes(App& app) {
   app.brushWhite = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
 }
 
-// The main window, hidden, at its size for the screen's DPI; then the DPI
-// of the monitor it is on, and the layout scale that fits that monitor's
-// work area (with the fonts of that scale).
+// The main window, hidden, at its size for the screen's DPI; app.dpiScale
+// then becomes the DPI scale of the monitor it is on, unless the Options
+// set it.
 HWND createMainWindow(App& app) {
   RECT r{0, 0, scaled(kContentW, app.dpiScale), scaled(kContentH, app.dpiScale)};
   AdjustWindowRect(&r, kWindowStyle, FALSE);

@@ -54,9 +54,8 @@ class Desktop : public Window {
     for (HWND c : app->controls) {
       if (!shown(c)) continue;
       scrollIntoView(*app, c);
-      EXPECT_TRUE(inside(inClient(c), client()))
-          << what << ": '" << getText(c) << "' id " << GetDlgCtrlID(c) << " at " << str(inClient(c))
-          << ", client area " << str(client());
+      EXPECT_TRUE(inside(inClient(c), client())) << what << ": '" << getText(c) << "' id " << GetDlgCtrlID(c) << " at "
+                                                 << str(inClient(c)) << ", client area " << str(client());
     }
   }
 };
@@ -140,8 +139,8 @@ TEST_F(Desktop, BelowTheSmallestScaleTheContentScrolls) {
     HWND f = GetFocus();
     if (f && GetParent(f) != app->hwndMain) f = GetParent(f);
     ASSERT_NE(f, nullptr);
-    EXPECT_TRUE(inside(inClient(f), client())) << "stop " << i << ": id " << GetDlgCtrlID(f) << " at "
-                                               << str(inClient(f));
+    EXPECT_TRUE(inside(inClient(f), client()))
+        << "stop " << i << ": id " << GetDlgCtrlID(f) << " at " << str(inClient(f));
   }
   expectEveryControlReachable("1024x500");
 }

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "gdi_count.h"
 #include "render/gdi_scoped_win.h"
 #include "win/brand.h"
 #include "win/handlers.h"
-#include "gdi_count.h"
 #include "window_fixture.h"
 
 namespace qv {
@@ -479,7 +479,6 @@ TEST_F(Paint, ByteCountColourFollowsTheEncodedText) {
 
 // ---------------------------------------------------------------------------
 // GDI objects
-
 
 TEST_F(Paint, NoGdiObjectIsLeftBehind) {
   start();

@@ -159,6 +159,7 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"refresh" && argc == 4) return refresh(qv::fromWide(argv[2]), _wtoi(argv[3]));
   if (cmd == L"click" && argc == 3) return click(_wtoi(argv[2]));
   if (cmd == L"show" && argc == 5) return show(argv[2], argv[3], argv[4]);
-  std::fprintf(stderr, "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE\n");
+  std::fprintf(stderr,
+               "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE\n");
   return 2;
 }
