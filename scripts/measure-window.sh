@@ -210,15 +210,17 @@ for kind in empty plain; do
     -lcomctl32 -luxtheme
 done
 
-# A full image ticket for Model Pelo; the logo is the brand picture.
+# A full image ticket for Model Pelo; its logo the brand picture, or a
+# 1000 × 1000 photograph-like picture.
 winpath() { echo "Z:$1" | sed 's|/|\\\\|g'; }
-logo=$(winpath "$root/src/win/brand.png")
-cat >"$stage/fendral.json" <<EOF
+# ticket LOGO: its settings, LOGO being the logo's path as Wine sees it.
+ticket() {
+  cat <<EOF
 {
   "connType": "tcp",
   "host": "127.0.0.1",
   "mode": 0,
-  "logo": "$logo",
+  "logo": "$1",
   "logoWidth": 60,
   "lines": [
     {"text": "PHÒNG KHÁM ĐA KHOA AN BÌNH", "font": "Arial", "pt": 16, "bold": true, "align": 1, "top": true},
@@ -236,9 +238,11 @@ cat >"$stage/fendral.json" <<EOF
   "version": 4
 }
 EOF
+}
+ticket "$(winpath "$root/src/win/brand.png")" >"$stage/fendral.json"
 # The same ticket with a large logo.
 convert -seed 7 -size 1000x1000 plasma:fractal "$stage/photo.png"
-sed 's|"logo": "[^"]*"|"logo": "'"$(winpath "$stage/photo.png")"'"|' "$stage/fendral.json" >"$stage/photo.json"
+ticket "$(winpath "$stage/photo.png")" >"$stage/photo.json"
 if [ -n "$before" ]; then cp "$stage/fendral.json" "$stage/photo.json" "$stage/before/"; fi
 
 export WINEPREFIX=${MEASURE_WINEPREFIX:-$build/wineprefix}
@@ -257,7 +261,7 @@ wstage=$(winpath "$stage")
 progs="empty.exe:QvEmptyWnd:empty plain.exe:QvPlainWnd:plain quorvan.exe:QuorvanWnd:quorvan"
 [ -n "$before" ] && progs="$progs before\\\\quorvan.exe:QuorvanWnd:before"
 cat >"$stage/run.sh" <<EOF
-set -e
+set -eo pipefail
 cd "$stage"
 start() { wine quorvan-probe.exe start "$wstage\\\\\$1" "\$2" 1 | tr -d "\\r"; }
 for p in $progs; do IFS=: read -r exe cls name <<<"\$p"; start "\$exe" "\$cls" >/dev/null; done
