@@ -13,6 +13,9 @@ struct Kept {
   std::string path;
   FileStamp stamp;
   std::shared_ptr<const rgba> logo;
+  // The logo scaled to scaledW × scaledH; null when not made yet.
+  std::shared_ptr<const rgba> scaled;
+  int scaledW = 0, scaledH = 0;
 };
 
 std::mutex g_lock;
@@ -26,7 +29,7 @@ std::shared_ptr<const rgba> lookUp(const std::string& path, const FileStamp& sta
 
 void keep(const std::string& path, const FileStamp& stamp, std::shared_ptr<const rgba> logo) {
   const std::lock_guard<std::mutex> hold(g_lock);
-  g_kept = Kept{path, stamp, std::move(logo)};
+  g_kept = Kept{path, stamp, std::move(logo), nullptr, 0, 0};
 }
 
 }  // namespace
@@ -45,6 +48,23 @@ Result<std::shared_ptr<const rgba>> cachedLogo(const std::string& path) {
   if (before && std::int64_t{logo->w} * logo->h <= kMaxCachedLogoPixels && fileStamp(path) == before)
     keep(path, *before, logo);
   return logo;
+}
+
+std::shared_ptr<const rgba> scaledLogo(const rgba& logo, int w, int h, const std::function<rgba()>& scale) {
+  // The kept logo lives as long as it is kept, so no other image can have
+  // its address meanwhile.
+  {
+    const std::lock_guard<std::mutex> hold(g_lock);
+    if (g_kept.logo.get() == &logo && g_kept.scaled && g_kept.scaledW == w && g_kept.scaledH == h) return g_kept.scaled;
+  }
+  auto made = std::make_shared<const rgba>(scale());
+  const std::lock_guard<std::mutex> hold(g_lock);
+  if (g_kept.logo.get() == &logo) {
+    g_kept.scaled = made;
+    g_kept.scaledW = w;
+    g_kept.scaledH = h;
+  }
+  return made;
 }
 
 void clearLogoCache() { keep("", FileStamp{}, nullptr); }

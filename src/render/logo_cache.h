@@ -8,6 +8,7 @@
 // read and decoded again. The window and quorvan-cli share it through
 // renderBlocks.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,15 @@ inline constexpr std::int64_t kMaxCachedLogoPixels = std::int64_t{16} << 20;
 // the path) is passed to loadLogo every time. Safe on any thread.
 Result<std::shared_ptr<const rgba>> cachedLogo(const std::string& path);
 
-// Forgets the kept logo (tests and benchmarks start from a cold cache).
+// The kept logo scaled to w × h: `scale` makes it, and the result is kept
+// beside the logo, so that rendering the same logo at the same size again
+// (after an edit elsewhere in the ticket) does not scale it again. `logo`
+// must be the one cachedLogo keeps for its result to be kept; any other
+// image is scaled on every call. Safe on any thread.
+std::shared_ptr<const rgba> scaledLogo(const rgba& logo, int w, int h, const std::function<rgba()>& scale);
+
+// Forgets the kept logo and its scaled copy (tests and benchmarks start from
+// a cold cache).
 void clearLogoCache();
 
 // What identifies a version of a file for the cache.

@@ -120,6 +120,40 @@ TEST_F(LogoCache, FailuresAreNotKeptAndAVanishedFileIsNotServed) {
   EXPECT_FALSE(r.has_value()) << "a folder of that name";
 }
 
+// The kept logo's scaled copy is made once per size; another image, or the
+// logo of a changed file, is scaled anew.
+TEST_F(LogoCache, TheKeptLogoIsScaledOncePerSize) {
+  writeLogo(path, 40, 30, 0x20);
+  const auto logo = load(path);
+  ASSERT_TRUE(logo);
+  int made = 0;
+  auto scaleTo = [&](int w, int h) {
+    return [&made, w, h] {
+      ++made;
+      return rgba{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4, static_cast<std::uint8_t>(made))};
+    };
+  };
+  const auto first = scaledLogo(*logo, 20, 15, scaleTo(20, 15));
+  EXPECT_EQ(scaledLogo(*logo, 20, 15, scaleTo(20, 15)), first);
+  EXPECT_EQ(made, 1);
+  const auto other = scaledLogo(*logo, 21, 15, scaleTo(21, 15));
+  EXPECT_EQ(made, 2) << "another size";
+  EXPECT_EQ(other->w, 21);
+
+  const rgba copy = *logo;  // the same pixels, but not the kept logo
+  scaledLogo(copy, 21, 15, scaleTo(21, 15));
+  scaledLogo(copy, 21, 15, scaleTo(21, 15));
+  EXPECT_EQ(made, 4);
+
+  const auto time = fs::last_write_time(path);
+  writeLogo(path, 40, 30, 0x60);
+  fs::last_write_time(path, time + std::chrono::seconds(2));
+  const auto changed = load(path);
+  ASSERT_NE(changed, logo);
+  scaledLogo(*changed, 21, 15, scaleTo(21, 15));
+  EXPECT_EQ(made, 5) << "a new logo is scaled anew";
+}
+
 // The ticket's head follows the logo file between renderings.
 TEST_F(LogoCache, RenderBlocksFollowsTheFile) {
   Config c = defaultConfig();
