@@ -28,7 +28,7 @@
 #include "settings/config.h"
 #include "win/fit_rules.h"
 #include "win/palette.h"
-#include "win/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace qv {
 

@@ -14,7 +14,7 @@
 #include "../link/sink.h"
 #include "base/wintext.h"
 #include "win/app.h"
-#include "win/scoped_win.h"
+#include "base/scoped_win.h"
 
 namespace qv {
 namespace {
