@@ -26,7 +26,7 @@
 #include "link/link.h"
 #include "render/types.h"
 #include "settings/config.h"
-#include "win/fit_rules.h"
+#include "ui/fit_rules.h"
 #include "win/palette.h"
 #include "base/scoped_win.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "win/app.h"
-#include "win/form_rules.h"
+#include "ui/form_rules.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 
 #include "settings/config.h"
 #include "win/app.h"
-#include "win/form_rules.h"
+#include "ui/form_rules.h"
 
 namespace qv {
 

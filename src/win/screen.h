@@ -6,7 +6,7 @@
 #include <windows.h>
 
 #include "win/app.h"
-#include "win/fit_rules.h"
+#include "ui/fit_rules.h"
 
 namespace qv {
 
