@@ -99,7 +99,8 @@ bool exists(const std::string& path) {
 }
 
 bool canCreate(const std::string& path) {
-  win::UniqueHandle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS));
+  win::UniqueHandle h(
+      openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS));
   if (!h) return false;
   h.reset();
   remove(path);
@@ -120,7 +121,8 @@ void makeFolders(const std::string& path) {
 }
 
 std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap) {
-  win::UniqueHandle h(openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+  win::UniqueHandle h(
+      openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
   if (!h) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
@@ -163,8 +165,8 @@ namespace {
 
 // The path a symbolic link or junction leads to, when it leads somewhere.
 std::optional<std::string> finalPath(const std::wstring& w) {
-  win::UniqueHandle h(CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  win::UniqueHandle h(CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!h) return std::nullopt;
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
@@ -201,8 +203,8 @@ std::optional<Target> inspect(const std::string& path) {
   if (attrs == INVALID_FILE_ATTRIBUTES) return t;
   t.exists = true;
   t.readOnly = (attrs & FILE_ATTRIBUTE_READONLY) != 0;
-  win::UniqueHandle h(CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  win::UniqueHandle h(CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   t.regular = !(attrs & FILE_ATTRIBUTE_DIRECTORY) && h && GetFileType(h.get()) == FILE_TYPE_DISK;
   return t;
 }

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "settings/config.h"
-#include "win/app.h"
 #include "ui/form_rules.h"
+#include "win/app.h"
 
 namespace qv {
 

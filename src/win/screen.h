@@ -5,8 +5,8 @@
 // not fit.
 #include <windows.h>
 
-#include "win/app.h"
 #include "ui/fit_rules.h"
+#include "win/app.h"
 
 namespace qv {
 

@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "base/wintext.h"
 #include "base/scoped_win.h"
+#include "base/wintext.h"
 #include "win/app.h"
 #include "win/brand.h"
 #include "win/controls.h"
@@ -34,7 +34,6 @@ constexpr std::string_view kManifest =
     "</assembly>";
 
 static_assert(sizeof(ACTCTXW) == 56);
-
 
 bool writeManifest(const std::wstring& path) {
   win::UniqueHandle f(

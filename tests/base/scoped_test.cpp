@@ -1,10 +1,10 @@
 // ScopedValue everywhere; the Windows handle owners under Wine.
-#include "base/scoped_value.h"
-
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+
+#include "base/scoped_value.h"
 
 #ifdef _WIN32
 #include <vector>
