@@ -86,8 +86,10 @@ class Printer:
         return run.stdout
 
     def feed(self, count):
-        """Presses FEED; the slips written, as transcript dictionaries."""
-        reply = self.command("feed", "--count", str(count)).split()
+        """Presses FEED; the slips written, as transcript dictionaries. The
+        reply's first line is "OK count" and the slips; the lines after it
+        say why presses printed no ticket."""
+        reply = self.command("feed", "--count", str(count)).splitlines()[0].split()
         assert reply[:2] == ["OK", str(count)], reply
         return [read_slip(p) for p in reply[2:]]
 
@@ -445,28 +447,32 @@ def auto_feed(case):
 
 
 def damaged_state(case):
-    """A state file the printer cannot read is kept beside it as .damaged and
-    the printer starts empty; when it cannot be kept, the printer stops
-    rather than overwrite it."""
+    """A state file the printer cannot read is kept beside it as .damaged, a
+    second one as .damaged.2 (the first copy stays), and the printer starts
+    empty; when no copy name is free, the printer stops rather than
+    overwrite the file."""
     out = os.path.join(case.work, "out")
     state = os.path.join(out, "printer-state.json")
     os.makedirs(out)
-    with open(state, "w") as f:
-        f.write("{not json")
-    with case.printer() as p:
-        p.stop()
-    expect("the damaged file is kept", open(state + ".damaged").read() == "{not json")
-    log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
-    expect("it says so", "kept as " + state + ".damaged" in log, log)
+    for n, text in enumerate(["{not json", "{not json either"], 1):
+        with open(state, "w") as f:
+            f.write(text)
+        with case.printer() as p:
+            p.stop()
+        kept = state + ".damaged" + ("" if n == 1 else f".{n}")
+        expect(f"damaged file {n} is kept", open(kept).read() == text)
+        log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+        expect("it says so", "kept as " + kept + "," in log, log)
+    expect("the first copy stays", open(state + ".damaged").read() == "{not json")
 
     with open(state, "w") as f:
-        f.write("{not json either")
-    os.remove(state + ".damaged")
-    os.makedirs(os.path.join(state + ".damaged", "in-the-way"))
+        f.write("{damaged a third time")
+    for n in range(3, 100):
+        os.makedirs(os.path.join(f"{state}.damaged.{n}", "in-the-way"))
     run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", out],
                          capture_output=True, text=True, timeout=60)
     expect("the printer stops", run.returncode == 1 and "cannot be kept" in run.stderr, run.stderr)
-    expect("the damaged file is left as it was", open(state).read() == "{not json either")
+    expect("the damaged file is left as it was", open(state).read() == "{damaged a third time")
 
 
 CASES = {

@@ -1,6 +1,8 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -37,11 +39,28 @@ SlipWriter::SlipWriter(std::string dir) : dir_(std::move(dir)) {
 
 Result<std::string> SlipWriter::write(const Slip& s) {
   char name[32];
-  std::snprintf(name, sizeof name, "phieu-%04d", next_++);
+  std::snprintf(name, sizeof name, "phieu-%04d", next_);
   const std::string png = files::joinPath(dir_, std::string(name) + ".png");
   const std::string txt = files::joinPath(dir_, std::string(name) + ".txt");
-  if (!writeMonoPng(png, s.paper)) return fail("cannot write " + png);
-  if (!files::writeDurable(txt, transcriptText(s, std::string(name) + ".png"))) return fail("cannot write " + txt);
+  // Hidden, and never taken for a slip by the numbering.
+  const std::string pngPart = files::joinPath(dir_, "." + std::string(name) + ".png.part");
+  const std::string txtPart = files::joinPath(dir_, "." + std::string(name) + ".txt.part");
+  auto failed = [&](const std::string& path) {
+    const int code = errno;
+    files::remove(pngPart);
+    files::remove(txtPart);
+    return fail("cannot write " + path + (code ? std::string(" (") + std::strerror(code) + ")" : ""));
+  };
+  errno = 0;
+  if (!writeMonoPng(pngPart, s.paper)) return failed(png);
+  if (!files::writeDurable(txtPart, transcriptText(s, std::string(name) + ".png"))) return failed(txt);
+  if (!files::replace(pngPart, png)) return failed(png);
+  if (!files::replace(txtPart, txt)) {
+    auto error = failed(txt);
+    files::remove(png);
+    return error;
+  }
+  ++next_;
   return png;
 }
 

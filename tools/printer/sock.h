@@ -31,14 +31,21 @@ class Handle {
   std::intptr_t h_ = -1;
 };
 
+// Connections the system completes and holds for accepting: more than the
+// printer serves at a time plus a flood of them, so that a client that
+// arrives while every slot is taken still connects and waits its turn.
+inline constexpr int kBacklog = 128;
+
 // A listening TCP socket on a numeric address (IPv4 or IPv6 literal) and
-// port (0: any free port). port is set to the port bound. The error text is
-// English and names the address.
+// port (0: any free port). port is set to the port bound. receiveBuffer > 0
+// sets the receive buffer of the connections it accepts (the system may
+// round it), so that a printer that reads slowly is seen as slow by its
+// client at once. The error text is English and names the address.
 struct Listening {
   Handle h;
   int port = 0;
 };
-std::optional<Listening> listenOn(const std::string& host, int port, std::string& error);
+std::optional<Listening> listenOn(const std::string& host, int port, int receiveBuffer, std::string& error);
 
 // A connection waiting on the listener, non-blocking, with the peer as
 // "address:port"; an invalid handle when none waits.
@@ -49,6 +56,9 @@ Handle acceptOne(const Handle& listener, std::string& peer);
 inline constexpr long kWouldBlock = -1;
 inline constexpr long kFailed = -2;
 long readSome(const Handle& h, char* buf, std::size_t size);
+
+// The bytes that have arrived and wait to be read (0 when unknown).
+std::size_t available(const Handle& h);
 
 // Writes everything, waiting up to ms milliseconds in all. False on failure.
 bool writeAll(const Handle& h, std::string_view data, int ms);

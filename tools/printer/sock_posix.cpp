@@ -3,6 +3,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -57,7 +58,7 @@ extern "C" void onSignal(int) {
 
 }  // namespace
 
-std::optional<Listening> listenOn(const std::string& host, int port, std::string& error) {
+std::optional<Listening> listenOn(const std::string& host, int port, int receiveBuffer, std::string& error) {
   sockaddr_storage a{};
   socklen_t len = 0;
   auto* v4 = reinterpret_cast<sockaddr_in*>(&a);
@@ -84,7 +85,10 @@ std::optional<Listening> listenOn(const std::string& host, int port, std::string
   int one = 1;
   setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
   if (a.ss_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, 16) != 0 || !nonBlocking(fd)) {
+  // Set before listening: accepted connections inherit it, and their window
+  // is announced from it.
+  if (receiveBuffer > 0) setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(fd, kBacklog) != 0 || !nonBlocking(fd)) {
     error = "cannot listen on " + where + ": " + std::strerror(errno);
     return std::nullopt;
   }
@@ -114,6 +118,11 @@ long readSome(const Handle& h, char* buf, std::size_t size) {
     if (errno == EINTR) continue;
     return errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : kFailed;
   }
+}
+
+std::size_t available(const Handle& h) {
+  int n = 0;
+  return ::ioctl(static_cast<int>(h.get()), FIONREAD, &n) == 0 && n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 bool writeAll(const Handle& h, std::string_view data, int ms) {

@@ -63,7 +63,7 @@ BOOL WINAPI onConsole(DWORD) {
 
 }  // namespace
 
-std::optional<Listening> listenOn(const std::string& host, int port, std::string& error) {
+std::optional<Listening> listenOn(const std::string& host, int port, int receiveBuffer, std::string& error) {
   startup();
   sockaddr_storage a{};
   int len = 0;
@@ -91,7 +91,10 @@ std::optional<Listening> listenOn(const std::string& host, int port, std::string
   // Another program may not take the port over while this one listens.
   BOOL one = TRUE;
   setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
-  if (::bind(s, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(s, 16) != 0 || !nonBlocking(s)) {
+  // Set before listening: accepted connections inherit it.
+  if (receiveBuffer > 0)
+    setsockopt(s, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&receiveBuffer), sizeof receiveBuffer);
+  if (::bind(s, reinterpret_cast<sockaddr*>(&a), len) != 0 || ::listen(s, kBacklog) != 0 || !nonBlocking(s)) {
     error = "cannot listen on " + where + ": " + lastError();
     return std::nullopt;
   }
@@ -118,6 +121,11 @@ long readSome(const Handle& h, char* buf, std::size_t size) {
   const int n = ::recv(sockOf(h), buf, static_cast<int>(std::min<std::size_t>(size, 1 << 20)), 0);
   if (n >= 0) return n;
   return WSAGetLastError() == WSAEWOULDBLOCK ? kWouldBlock : kFailed;
+}
+
+std::size_t available(const Handle& h) {
+  u_long n = 0;
+  return ioctlsocket(sockOf(h), FIONREAD, &n) == 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 bool writeAll(const Handle& h, std::string_view data, int ms) {
