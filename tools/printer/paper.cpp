@@ -27,6 +27,9 @@ void Paper::reverse(int dots) {
 
 void Paper::grow(int rows) {
   if (rows <= rows_) return;
+  // Room for the longest paper at once: growing a row at a time would copy
+  // what was printed over and over.
+  if (bits_.capacity() == 0) bits_.reserve(static_cast<size_t>(maxDots_) * width_);
   bits_.resize(static_cast<size_t>(rows) * width_, 0);
   rows_ = rows;
 }

@@ -210,14 +210,17 @@ class Server {
     return c.waiting ? static_cast<int>((need - c.tokens) / rate * 1000) + 1 : 0;
   }
 
+  // Takes in the clients waiting, while a slot is free or one can be made:
+  // with every slot taken, the connection idle the longest makes room.
   void acceptPrint() {
-    const auto now = Clock::now();
-    if (live() >= kMaxConnections) {
-      if (Connection* c = evictable(now))
-        end(*c, "idle for " + whole(secondsOf(now - c->last)) + " s while other clients waited; closed to make room");
-      std::erase_if(conns_, [](const auto& c) { return !c->session; });
-    }
-    while (live() < kMaxConnections) {
+    for (;;) {
+      const auto now = Clock::now();
+      if (live() >= kMaxConnections) {
+        Connection* idle = clientWaiting() ? evictable(now) : nullptr;
+        if (!idle) return;
+        end(*idle, "idle for " + whole(secondsOf(now - idle->last)) +
+                       " s while other clients waited; closed to make room");
+      }
       std::string peer;
       sock::Handle h = sock::acceptOne(print_.h, peer);
       if (!h.valid()) return;
@@ -229,6 +232,11 @@ class Server {
       c->start = c->last = c->reckoned = now;
       conns_.push_back(std::move(c));
     }
+  }
+
+  bool clientWaiting() {
+    std::vector<bool> ready;
+    return sock::wait({&print_.h}, ready, 0) && ready[0];
   }
 
   // The connection idle the longest, once idle kEvictIdle; else nullptr.
