@@ -334,12 +334,22 @@ def slow_upload(case):
     images dot for dot."""
     logo = os.path.join(case.work, "tall.png")
     write_checkered_png(logo, 96, 376)
-    lines = [dict(text=t, pt=pt, bold=True, top=False, font="Arial", italic=False, align=1)
-             for t, pt in (("A", 200), ("B", 200), ("C", 200), ("E", 20))]
     label = dict(text="SỐ", pt=12, bold=True, top=True, font="Arial", italic=False, align=1)
     with case.printer(["--read-rate", "4000"]) as p:
+        # A tall logo above the number, three large lines and a small one
+        # with the QR code below it: both parts just under 2 304 rows (the
+        # small line's size is found, as font metrics may differ a little).
+        for small in (16, 12, 8, 4):
+            lines = [dict(text=t, pt=pt, bold=True, top=False, font="Arial", italic=False, align=1)
+                     for t, pt in (("A", 200), ("B", 200), ("C", 200), ("E", small))]
+            case.settings(p.port, brand=0, mode=0, kind=0, lines=lines, label=label, logo=logo, logoWidth=100,
+                          logoAlign=1)
+            fits = subprocess.run([case.cli, "blocks", "--config", case.cfg, "--now", run_e2e.NOW, "-o",
+                                   os.path.join(case.work, "fit")], capture_output=True, text=True, timeout=120)
+            if fits.returncode == 0:
+                break
         start = time.monotonic()
-        upload(case, p, mode=0, lines=lines, label=label, logo=logo, logoWidth=100, logoAlign=1)
+        case.send("--upload")
         print(f"  upload: {time.monotonic() - start:.0f} s")
         m = re.search(r"(\d+) bytes; stored images \((\d+)x(\d+), (\d+)x(\d+)\)", log_of(case))
         expect("the images were stored", m is not None, log_of(case)[-2000:])
