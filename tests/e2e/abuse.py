@@ -349,8 +349,12 @@ def slow_upload(case):
             if fits.returncode == 0:
                 break
         start = time.monotonic()
-        case.send("--upload")
+        # The definition takes 83 s to be read and is followed by its own
+        # pause of as long: more than quorvan-cli's usual time here.
+        run = subprocess.run([case.cli, "send", "--config", case.cfg, "--upload", "--now", run_e2e.NOW],
+                             capture_output=True, text=True, timeout=600)
         print(f"  upload: {time.monotonic() - start:.0f} s")
+        expect("the upload to the slow printer succeeds", run.returncode == 0, run.stdout + run.stderr)
         m = re.search(r"(\d+) bytes; stored images \((\d+)x(\d+), (\d+)x(\d+)\)", log_of(case))
         expect("the images were stored", m is not None, log_of(case)[-2000:])
         print(f"  image definition: {m.group(1)} bytes")

@@ -126,6 +126,7 @@ TEST(LinkFaults, WriteLimitGrowsWithTheBlockAtThePrintersStoringRate) {
     const auto origin = std::chrono::steady_clock::now();
     LinkOptions o;
     o.storeRate = k.storeRate;
+    o.connectLimit = std::chrono::hours(1);  // on the sped-up clock
     o.now = [&peer, origin, k] {
       const auto storing = std::chrono::duration<double>(static_cast<double>(peer.taken()) / kStoreBytesPerSecond);
       return origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(storing) +
@@ -134,6 +135,9 @@ TEST(LinkFaults, WriteLimitGrowsWithTheBlockAtThePrintersStoringRate) {
     const Status r = sendTCP("127.0.0.1", peer.port(), Bytes(k.block, '\x55'), o);
     if (!k.timedOut) {
       EXPECT_TRUE(r.has_value()) << r.error().msg;
+      // Where acknowledgements cannot be seen (Wine), the last bytes may
+      // still be on their way.
+      for (int i = 0; i < 1000 && peer.taken() < k.block; ++i) std::this_thread::sleep_for(10ms);
       EXPECT_EQ(peer.taken(), k.block);
       continue;
     }

@@ -131,11 +131,17 @@ TEST_P(StateFile, StartsOrRefusesWithoutTouchingTheFile) {
   const std::string said = loaded ? loaded->log : loaded.error().msg;
   EXPECT_NE(said.find(GetParam().said), std::string::npos) << said;
   EXPECT_NE(said.find(path), std::string::npos) << said;
-  if (loaded) EXPECT_FALSE(loaded->warning);
-  if (std::string_view(GetParam().name) == "valid") EXPECT_EQ(loaded->stored, siraState());
+  if (loaded) {
+    EXPECT_FALSE(loaded->warning);
+  }
+  if (std::string_view(GetParam().name) == "valid") {
+    EXPECT_EQ(loaded->stored, siraState());
+  }
   // Nothing was created, moved or replaced.
   EXPECT_EQ(fs::exists(fs::symlink_status(path)), there);
-  if (there && path.rfind("/dev/", 0) != 0) EXPECT_EQ(fs::status(path).type(), before);
+  if (there && path.rfind("/dev/", 0) != 0) {
+    EXPECT_EQ(fs::status(path).type(), before);
+  }
   EXPECT_FALSE(fs::exists(path + ".damaged"));
 }
 
