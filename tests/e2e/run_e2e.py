@@ -475,6 +475,39 @@ def damaged_state(case):
     expect("the damaged file is left as it was", open(state).read() == "{damaged a third time")
 
 
+def output_paths(case):
+    """A state folder that cannot be written stops the printer at start, not
+    at the first upload; a slip that cannot be written is an error in FEED's
+    answer, leaves no file and does not use up its number."""
+    blocker = os.path.join(case.work, "a-file")
+    with open(blocker, "w") as f:
+        f.write("not a folder")
+    run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out",
+                          os.path.join(case.work, "slips"), "--state", os.path.join(blocker, "state.json")],
+                         capture_output=True, text=True, timeout=60)
+    expect("the printer refuses to start", run.returncode == 1 and "cannot write the state file" in run.stderr,
+           run.stderr)
+
+    state = os.path.join(case.work, "state.json")
+    with case.printer(["--state", state]) as p:
+        case.settings(p.port, brand=0, mode=1, kind=0)
+        case.send("--upload")
+        os.rename(p.out, p.out + ".away")
+        with open(p.out, "w") as f:
+            f.write("the slip folder is gone")
+        run = subprocess.run([p.exe, "feed", "--count", "5", "--control", str(p.control)], capture_output=True,
+                             text=True, timeout=60)
+        expect("FEED answers with the error", run.returncode == 1 and run.stdout.startswith("ERR press 1 of 5: ") and
+               "phieu-0001.png" in run.stdout, run.stdout)
+        expect("the number is not used up", '"next": "007"' in open(state).read())
+        os.remove(p.out)
+        os.rename(p.out + ".away", p.out)
+        expect("no partial file is left", os.listdir(p.out) == [], os.listdir(p.out))
+        slips = p.feed(1)
+        expect("the next FEED prints that number", [s["number"] for s in slips] == ["007"])
+        p.stop()
+
+
 CASES = {
     **{f"pelo_text_kind{k}": pelo_text(k) for k in (0, 1, 2)},
     **{f"pelo_image_kind{k}": pelo_image(k) for k in (0, 1, 2)},
@@ -492,6 +525,7 @@ CASES = {
     "restart_tuvo": restart(2, 1),
     "auto_feed": auto_feed,
     "damaged_state": damaged_state,
+    "output_paths": output_paths,
 }
 
 
