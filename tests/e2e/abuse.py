@@ -18,7 +18,7 @@ stopping by itself. Every case ends with the stored state intact.
                          answered while it does
   slow_upload            (long) the largest stored images, two of 2 304 rows,
                          uploaded by quorvan-cli to a printer reading 4 000
-                         bytes a second; about four minutes
+                         bytes a second; about three minutes
 
 usage: abuse.py PRINTER CLI WORKDIR CASE|all [--long] [--no-ceiling]
                 [--answer-limit SECONDS]
