@@ -1,9 +1,11 @@
 // encodeVN in every kind, and in kinds the settings file may hold although
 // the form never offers them.
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "fuzz.h"
+#include "text/nfc.h"
 #include "text/vn.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -14,11 +16,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool ascii = true;
   for (char ch : text) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
 
-  FUZZ_CHECK(qv::encodeVN(text, 1) == text);
+  // Text is composed (NFC) before it is encoded; UTF-8 is the composed text.
+  const std::string composed = qv::nfc(text);
+  FUZZ_CHECK(qv::encodeVN(text, 1) == composed);
   for (std::int64_t kind : {std::int64_t{0}, std::int64_t{2}, odd[data[0] % 4]}) {
     const qv::Bytes out = qv::encodeVN(text, kind);
     // Every character takes at least as many bytes in UTF-8 as it gives.
-    FUZZ_CHECK(out.size() <= text.size());
+    FUZZ_CHECK(out.size() <= composed.size());
     if (ascii) FUZZ_CHECK(out == text);
     if (kind != 0)
       for (char ch : out) FUZZ_CHECK(static_cast<unsigned char>(ch) < 0x80);

@@ -6,14 +6,17 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/utf8.h"
 #include "fuzz.h"
 #include "render/render.h"
 #include "render/ticket_rules.h"
 #include "settings/config.h"
+#include "text/nfc.h"
 #include "text/words.h"
 #include "ticket/pelo.h"
+#include "ticket/text_body.h"
 #include "ticket/programmes.h"
 
 namespace {
@@ -37,10 +40,32 @@ void checkPeloBlock(const qv::Config& c, const qv::Bytes& block) {
     rest.remove_prefix(end + 1);
   }
   FUZZ_CHECK(fields[2] == qv::digitsOnly(c.Start));
-  // The QR text as the printer must read it: without NUL characters (which
-  // would end the field early), then trimmed.
-  const std::string qr = c.Mode != 0 ? std::string(qv::trimSpace(qv::withoutNul(c.QR))) : std::string();
+  // The QR text as the printer must read it: without control characters (a
+  // NUL would end the field early, the others are printer commands), then
+  // trimmed and composed.
+  const std::string qr = c.Mode != 0 ? qv::nfc(qv::trimSpace(qv::textOnly(c.QR))) : std::string();
   FUZZ_CHECK(fields[3] == qr);
+}
+
+bool textOnly(std::string_view s) {
+  return std::none_of(s.begin(), s.end(), [](char ch) { return qv::isControl(ch); });
+}
+
+// Whatever the settings texts hold, they reach the printer as text only:
+// each printed line is its alignment and size commands, text without a
+// control character, and CR LF; Model Sira's text has none either.
+void checkTextOnly(const qv::Config& c) {
+  std::vector<qv::Line> lines = c.Lines;
+  lines.push_back(c.Label);
+  for (const qv::Line& l : lines) {
+    const qv::Bytes t = qv::textLine(l, c.Kind);
+    if (t.empty()) continue;
+    const std::int64_t f = qv::ptMul(l.Pt);
+    const qv::Bytes head = qv::escAlign(l.Align) + qv::escSize(l.Bold, f, f);
+    FUZZ_CHECK(t.starts_with(head) && t.ends_with("\r\n"));
+    FUZZ_CHECK(textOnly(std::string_view(t).substr(head.size(), t.size() - head.size() - 2)));
+  }
+  FUZZ_CHECK(textOnly(qv::text2Bytes(c)));
 }
 
 }  // namespace
@@ -59,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!steps->empty());
     if (!test && c.Brand != 1 && c.Brand != 2) checkPeloBlock(c, steps->back().data);
   }
+  checkTextOnly(c);
   const qv::Steps kinds = qv::buildKindTest(c, kNow);
   FUZZ_CHECK(!kinds.empty());
 

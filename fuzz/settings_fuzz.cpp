@@ -1,9 +1,11 @@
 // The settings file: any text loads into a repaired record, and what is
 // saved from it loads back unchanged.
+#include <algorithm>
 #include <string>
 
 #include "fuzz.h"
 #include "settings/config.h"
+#include "settings/json_text.h"
 
 namespace {
 
@@ -20,6 +22,14 @@ void checkLine(const qv::Line& l) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(qv::fuzz::asText(data, size));
   const qv::Config c = qv::configFromText(text, true);
+
+  // A text the reader refuses is named by a place inside it (the warning
+  // of a damaged file quotes it).
+  qv::JsonPlace where;
+  if (!qv::parseJson(text, &where)) {
+    FUZZ_CHECK(where.line >= 1 && where.column >= 1);
+    FUZZ_CHECK(where.line <= 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
+  }
 
   FUZZ_CHECK(c.Lines.size() == 4);
   for (const qv::Line& l : c.Lines) checkLine(l);

@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# Targets (default all): settings encode qr logo programmes printer
-# printer_state. FUZZ_JOBS targets run at a time (default 2), niced.
+# Targets (default all): settings encode normaliser qr logo programmes
+# printer printer_state. FUZZ_JOBS targets run at a time (default 2), niced.
 # QUORVAN_FUZZ_BUILD=DIR builds in DIR instead of build/fuzz.
 #
 # Each target starts from its checked-in seeds (fuzz/corpus/TARGET, never
@@ -21,7 +21,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(settings encode qr logo programmes printer printer_state)
+  targets=(settings encode normaliser qr logo programmes printer printer_state)
 fi
 jobs=${FUZZ_JOBS:-2}
 build=${QUORVAN_FUZZ_BUILD:-build/fuzz}

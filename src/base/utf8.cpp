@@ -105,4 +105,10 @@ std::string withoutNul(std::string_view s) {
   return out;
 }
 
+std::string textOnly(std::string_view s) {
+  std::string out(s);
+  std::erase_if(out, isControl);
+  return out;
+}
+
 }  // namespace qv

@@ -31,4 +31,14 @@ std::string fromUtf16(std::u16string_view s);
 // boxes cannot hold them.
 std::string withoutNul(std::string_view s);
 
+// s without its C0 control characters (U+0000..U+001F, NUL included) and
+// DEL (U+007F). Operator text reaches the printer as text only: a control
+// character in a pasted or hand-edited text would otherwise be a printer
+// command (GS V cuts the paper, the vendor commands change the printer's
+// settings). Bytes of other characters are never touched.
+std::string textOnly(std::string_view s);
+
+// True for the characters textOnly removes.
+constexpr bool isControl(char ch) { return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F; }
+
 }  // namespace qv

@@ -1,5 +1,9 @@
 #include "cli/args.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -7,7 +11,11 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
+
+#include "settings/fileio.h"
 
 namespace qv::cli {
 
@@ -26,26 +34,33 @@ bool Args::flag(std::string_view name) {
   return found;
 }
 
-std::optional<std::string> Args::value(std::string_view name) {
-  std::optional<std::string> result;
-  const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
+std::vector<std::pair<std::string, std::string>> Args::values(std::initializer_list<std::string_view> names) {
+  std::vector<std::pair<std::string, std::string>> out;
   for (size_t i = 0; i < words_.size(); ++i) {
-    if (used_[i]) continue;
-    if (words_[i] == opt) {
-      used_[i] = true;
-      if (i + 1 >= words_.size() || used_[i + 1]) {
-        error("option " + opt + " needs a value");
-        return std::nullopt;
+    for (std::string_view name : names) {
+      if (used_[i]) break;
+      const std::string opt = name.starts_with('-') ? std::string(name) : "--" + std::string(name);
+      if (words_[i] == opt) {
+        used_[i] = true;
+        if (i + 1 >= words_.size() || used_[i + 1]) {
+          error("option " + opt + " needs a value");
+          return out;
+        }
+        used_[i + 1] = true;
+        out.emplace_back(std::string(name), words_[++i]);
+      } else if (words_[i].starts_with(opt + "=")) {
+        used_[i] = true;
+        out.emplace_back(std::string(name), words_[i].substr(opt.size() + 1));
       }
-      used_[i + 1] = true;
-      result = words_[i + 1];
-      ++i;
-    } else if (words_[i].starts_with(opt + "=")) {
-      used_[i] = true;
-      result = words_[i].substr(opt.size() + 1);
     }
   }
-  return result;
+  return out;
+}
+
+std::optional<std::string> Args::value(std::string_view name) {
+  auto all = values({name});
+  if (all.empty()) return std::nullopt;
+  return std::move(all.back().second);
 }
 
 bool Args::help() {
@@ -78,19 +93,17 @@ bool Args::bad() {
 }
 
 std::optional<Config> loadSettings(const Args& a, const std::optional<std::string>& file, std::string* path) {
-  if (!file) {
-    std::string p = cfgPath();
-    if (path) *path = p;
-    return loadConfig();
-  }
-  bool readOk = false;
-  Config c = loadConfigFrom(*file, &readOk);
-  if (!readOk) {
+  // The program's own place is chosen (and its folder probed) only when no
+  // file is given.
+  const std::string p = file ? *file : cfgPath();
+  LoadedConfig l = loadConfigFile(p);
+  if (file && (l.state == SettingsFile::Missing || l.state == SettingsFile::Unreadable)) {
     std::fprintf(stderr, "quorvan-cli %s: cannot read settings file %s\n", a.command().c_str(), file->c_str());
     return std::nullopt;
   }
-  if (path) *path = *file;
-  return c;
+  if (!l.warning.empty()) std::fprintf(stderr, "quorvan-cli %s: cảnh báo: %s\n", a.command().c_str(), l.warning.c_str());
+  if (path) *path = p;
+  return std::move(l.cfg);
 }
 
 std::optional<LocalTime> nowArg(Args& a) {
@@ -104,15 +117,47 @@ std::optional<LocalTime> nowArg(Args& a) {
   return t;
 }
 
-std::string readStdin() {
+namespace {
+
+// The size of standard input when it is a regular file; -1 otherwise.
+std::int64_t stdinFileSize() {
+#ifdef _WIN32
+  struct _stat64 st;
+  if (_fstat64(_fileno(stdin), &st) != 0 || !(st.st_mode & _S_IFREG)) return -1;
+#else
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+#endif
+  return st.st_size;
+}
+
+}  // namespace
+
+std::optional<std::string> readStdin(const Args& a, size_t limit, std::string_view tooLong) {
 #ifdef _WIN32
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
   std::string data;
   char buf[65536];
   size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, stdin)) > 0) data.append(buf, n);
-  return data;
+  while (data.size() <= limit && (n = std::fread(buf, 1, std::min(sizeof buf, limit + 1 - data.size()), stdin)) > 0)
+    data.append(buf, n);
+  if (data.size() <= limit) return data;
+  const std::int64_t size = stdinFileSize();
+  const std::string amount = size > static_cast<std::int64_t>(limit) ? std::to_string(size) + " byte"
+                                                                      : "hơn " + std::to_string(limit) + " byte";
+  std::fprintf(stderr, "quorvan-cli %s: %s\n", a.command().c_str(), fillMsg(tooLong, {amount}).c_str());
+  return std::nullopt;
+}
+
+bool writeOutput(const Args& a, const std::string& path, const std::string& bytes) {
+  files::SaveRules rules;
+  rules.writeIntoSpecial = true;
+  const Result<files::Saved> saved = files::saveFile(bytes, path, rules);
+  if (saved) return true;
+  std::fprintf(stderr, "quorvan-cli %s: cannot write %s (%s)\n", a.command().c_str(), path.c_str(),
+               saved.error().msg.c_str());
+  return false;
 }
 
 void usage(std::string_view text) { std::fwrite(text.data(), 1, text.size(), stdout); }

@@ -26,12 +26,18 @@ constexpr char kHelp[] =
     "exactly as they would be saved.\n"
     "\n"
     "  --config FILE  read FILE instead of the program's settings file\n"
-    "  --save         write the settings back to that file (through a .tmp\n"
-    "                 file and an atomic replace) instead of printing them\n"
+    "  --save         write the settings back to that file instead of printing\n"
+    "                 them: through a temporary file of its own and an atomic\n"
+    "                 replace, through symbolic links, keeping the file's mode;\n"
+    "                 a damaged file is first kept as FILE.damaged (numbered),\n"
+    "                 and a read-only or unreadable one is not replaced\n"
     "  --help         this text\n"
     "\n"
-    "Exit status: 0 done, 1 the file could not be saved, 2 bad options or an\n"
-    "unreadable FILE.\n";
+    "A damaged file (not JSON) loads as the defaults, with a warning on\n"
+    "standard error naming the line and column where reading stopped.\n"
+    "\n"
+    "Exit status: 0 done, 1 the file could not be saved, 2 bad options or a\n"
+    "FILE that is missing, unreadable or not a regular file.\n";
 
 }  // namespace
 
@@ -49,11 +55,17 @@ int cmdConfig(Args& a) {
   if (!c) return kUsage;
 
   if (save) {
-    if (!saveConfigTo(*c, path)) {
-      std::fprintf(stderr, "quorvan-cli config: cannot save the settings to %s\n", path.c_str());
+    const Result<SavedConfig> saved = saveConfigFile(*c, path);
+    if (!saved) {
+      std::fprintf(stderr, "quorvan-cli config: cannot save the settings to %s (%s)\n", path.c_str(),
+                   saved.error().msg.c_str());
       return kFailed;
     }
-    std::fprintf(stderr, "quorvan-cli config: saved to %s\n", path.c_str());
+    if (saved->keptAs.empty())
+      std::fprintf(stderr, "quorvan-cli config: saved to %s\n", saved->path.c_str());
+    else
+      std::fprintf(stderr, "quorvan-cli config: saved to %s; the damaged file was kept as %s\n", saved->path.c_str(),
+                   saved->keptAs.c_str());
     return kOk;
   }
 

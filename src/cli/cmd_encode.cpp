@@ -17,7 +17,13 @@ constexpr std::string_view kUsageText =
     "printer would receive them, as lowercase hex on one line.\n"
     "  --kind K   0 code page 1258, 1 UTF-8 (unchanged), 2 without diacritics;\n"
     "             any other integer keeps only ASCII\n"
-    "Exit status: 0 done, 2 usage error.\n";
+    "Decomposed letters are composed first (NFC), as for every ticket text.\n"
+    "At most 16 MiB of text is taken.\n"
+    "Exit status: 0 done, 1 the text is longer than 16 MiB (more is not\n"
+    "read) or the output cannot be written, 2 usage error.\n";
+
+// Far more than any ticket holds; the hex of it is still a sane output.
+constexpr size_t kMaxText = size_t{16} << 20;
 
 }  // namespace
 
@@ -36,9 +42,11 @@ int cmdEncode(Args& a) {
     a.error("--kind K is required");
   }
   if (a.bad()) return kUsage;
-  const std::string hex = toHex(encodeVN(readStdin(), kind));
+  const std::optional<std::string> text = readStdin(a, kMaxText, "văn bản quá dài (%s, tối đa 16777216)");
+  if (!text) return kFailed;
+  const std::string hex = toHex(encodeVN(*text, kind));
   std::printf("%s\n", hex.c_str());
-  return kOk;
+  return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 
 }  // namespace qv::cli

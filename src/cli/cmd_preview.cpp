@@ -23,8 +23,10 @@ constexpr std::string_view kPreviewUsage =
     "  --config FILE    settings file (default: the program's settings file)\n"
     "  --now TIME       local time shown on the ticket (default: now)\n"
     "  -o, --output F   the PNG file to write\n"
-    "Exit status: 0 written, 2 usage error or a file that cannot be read or\n"
-    "written.\n";
+    "The PNG replaces the file in one step (through a temporary file beside it):\n"
+    "a failed write leaves no partial file.\n"
+    "Exit status: 0 written, 1 the file cannot be written, 2 usage error or a\n"
+    "settings file that cannot be read.\n";
 
 constexpr std::string_view kBlocksUsage =
     "Usage: quorvan-cli blocks [--config FILE] [--now YYYY-MM-DDTHH:MM] -o PREFIX\n"
@@ -38,8 +40,12 @@ constexpr std::string_view kBlocksUsage =
     "  --config FILE    settings file (default: the program's settings file)\n"
     "  --now TIME       local time of the upload (default: now)\n"
     "  -o, --output P   prefix of the two file names\n"
+    "Each PNG replaces its file in one step (through a temporary file beside it):\n"
+    "a failed write leaves no partial file, and a part is listed only once\n"
+    "written.\n"
     "Exit status: 0 done, 1 the rasters cannot be built (the upload's message on\n"
-    "standard error), 2 usage error or a file that cannot be read or written.\n";
+    "standard error) or a file cannot be written, 2 usage error or a settings\n"
+    "file that cannot be read.\n";
 
 // The common options; false after a usage error (already reported).
 struct Common {
@@ -73,11 +79,7 @@ int cmdPreview(Args& a) {
   if (!opt) return kUsage;
   const Preview p = renderPreview(opt->c, opt->now);
   if (!p.message.empty()) std::fprintf(stderr, "%s\n", p.message.c_str());
-  if (!writeTicketPng(opt->out, p.ticket)) {
-    std::fprintf(stderr, "quorvan-cli %s: cannot write %s\n", a.command().c_str(), opt->out.c_str());
-    return kUsage;
-  }
-  return kOk;
+  return writeOutput(a, opt->out, ticketPng(p.ticket)) ? kOk : kFailed;
 }
 
 int cmdBlocks(Args& a) {
@@ -100,10 +102,7 @@ int cmdBlocks(Args& a) {
       std::printf("%s empty\n", name);
       continue;
     }
-    if (!writeMonoPng(file, *m)) {
-      std::fprintf(stderr, "quorvan-cli %s: cannot write %s\n", a.command().c_str(), file.c_str());
-      return kUsage;
-    }
+    if (!writeOutput(a, file, monoPng(*m))) return kFailed;
     std::printf("%s %dx%d %s\n", name, m->W, m->H, file.c_str());
   }
   return kOk;

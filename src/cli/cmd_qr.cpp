@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kQuietZone = 4;  // light modules around the symbol in the PNG
 constexpr int kMaxScale = 64;
+constexpr size_t kMaxData = 2331;  // the most a version 40 symbol at level M holds in byte mode
 
 constexpr const char* kUsageText =
     "Usage: quorvan-cli qr [--png FILE [--scale N]] < data\n"
@@ -29,8 +30,11 @@ constexpr const char* kUsageText =
     "  --scale N    pixels per module in the PNG, 1 to 64 (default 4)\n"
     "  --help       show this text\n"
     "\n"
-    "Exit status: 0 done, 1 the data does not fit or the file cannot be\n"
-    "written, 2 bad options.\n";
+    "The PNG replaces FILE in one step (through a temporary file beside it), so\n"
+    "a failed write leaves no partial file.\n"
+    "\n"
+    "Exit status: 0 done, 1 the data does not fit (more is not even read) or\n"
+    "the file cannot be written, 2 bad options.\n";
 
 bool writeRows(const QR& q) {
   std::string out;
@@ -42,7 +46,7 @@ bool writeRows(const QR& q) {
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
-bool writePng(const QR& q, const std::string& path, int scale) {
+std::string pngOf(const QR& q, int scale) {
   const int side = (q.Size + 2 * kQuietZone) * scale;
   std::vector<unsigned char> gray(static_cast<size_t>(side) * side, 255);
   for (int y = 0; y < q.Size; ++y)
@@ -53,7 +57,7 @@ bool writePng(const QR& q, const std::string& path, int scale) {
         std::fill_n(row + (x + kQuietZone) * scale, scale, 0);
       }
     }
-  return writeGrayPng(path, side, side, gray.data());
+  return grayPng(side, side, gray.data());
 }
 
 }  // namespace
@@ -77,18 +81,14 @@ int cmdQr(Args& a) {
   if (png && png->empty()) a.error("--png needs a file name");
   if (a.bad()) return kUsage;
 
-  const auto symbol = EncodeQR(readStdin());
+  const std::optional<std::string> data = readStdin(a, kMaxData, "nội dung mã QR quá dài (%s, tối đa 2331)");
+  if (!data) return kFailed;
+  const auto symbol = EncodeQR(*data);
   if (!symbol) {
     std::fprintf(stderr, "quorvan-cli qr: %s\n", symbol.error().msg.c_str());
     return kFailed;
   }
-  if (png) {
-    if (!writePng(*symbol, *png, scale)) {
-      std::fprintf(stderr, "quorvan-cli qr: cannot write %s\n", png->c_str());
-      return kFailed;
-    }
-    return kOk;
-  }
+  if (png) return writeOutput(a, *png, pngOf(*symbol, scale)) ? kOk : kFailed;
   if (!writeRows(*symbol)) {
     std::fprintf(stderr, "quorvan-cli qr: cannot write standard output\n");
     return kFailed;

@@ -1,11 +1,17 @@
-// quorvan-cli send: a job sent to the printer over the link of the settings,
-// with the texts the window shows for it.
+// quorvan-cli send: a job sent to one printer or to many at once, with the
+// texts the window shows for it.
+#include <charconv>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "base/clock.h"
 #include "cli/commands.h"
 #include "cli/jobs.h"
+#include "cli/parallel.h"
+#include "cli/printers.h"
 #include "link/link.h"
 
 namespace qv::cli {
@@ -13,22 +19,38 @@ namespace qv::cli {
 namespace {
 
 constexpr std::string_view kUsageText =
-    "Usage: quorvan-cli send --config FILE [--queue-off | --upload | --test | --kind-test]\n"
-    "                        [--now YYYY-MM-DDTHH:MM]\n"
+    "Usage: quorvan-cli send --config FILE [--host ADDR[:PORT]]... [--config FILE [--host ...]...]...\n"
+    "                        [--upload | --test | --kind-test | --queue-off]\n"
+    "                        [--now YYYY-MM-DDTHH:MM] [--parallel N]\n"
     "Sends a job to the printer over the link chosen in the settings (LAN or\n"
-    "Windows print queue), step by step with its pauses. Progress goes to\n"
-    "standard error; the outcome, as the window shows it, to standard output,\n"
-    "or \"Lỗi: ...\" to standard error. Without a job flag the job switches the\n"
-    "printer's numbering mode off.\n"
-    "  --config FILE  settings file (required)\n"
-    "  --queue-off    switch the printer's numbering mode off\n"
-    "  --upload       upload the ticket template; on success today's date is\n"
-    "                 recorded as lastUpload in FILE\n"
+    "print queue), step by step with its pauses. Without a job flag the job is\n"
+    "the upload of the ticket template, as for steps.\n"
+    "  --config FILE  settings file (at least one): the ticket, and the printer\n"
+    "                 unless hosts follow it\n"
+    "  --host ADDR[:PORT]  a LAN printer programmed from the settings file named\n"
+    "                 before it (or the first one), in place of the file's own\n"
+    "                 link; PORT defaults to the file's port. Any number of times.\n"
+    "  --upload       upload the ticket template (the default); on success\n"
+    "                 today's date is recorded as lastUpload in the settings file\n"
+    "                 (with several printers: once all printers of that file\n"
+    "                 were programmed)\n"
     "  --test         print one test ticket\n"
     "  --kind-test    print the ticket in the three encodings\n"
+    "  --queue-off    switch the printer's numbering mode off\n"
     "  --now TIME     local time the ticket is built for (default: now)\n"
-    "Exit status: 0 sent, 1 the job could not be built or sent, 2 usage error\n"
-    "or a settings file that cannot be read.\n";
+    "  --parallel N   printers served at the same time (1 to 64, default 8)\n"
+    "One printer: progress goes to standard error; the outcome, as the window\n"
+    "shows it, to standard output, or \"Lỗi: ...\" to standard error.\n"
+    "Several printers: they are served in parallel, and a failure on one never\n"
+    "stops the others; standard output gets one result line per printer as it\n"
+    "finishes (\"ADDRESS: outcome\", the settings file added in parentheses when\n"
+    "there are several) and the last line \"N printers programmed, M failed\".\n"
+    "Exit status: 0 sent (to every printer), 1 the job could not be built or\n"
+    "sent (to some printer), 2 usage error or, with one printer, a settings\n"
+    "file that cannot be read.\n";
+
+constexpr std::size_t kDefaultParallel = 8;
+constexpr std::size_t kMaxParallel = 64;
 
 // What the window shows while a job runs and when it succeeds.
 struct JobTexts {
@@ -49,9 +71,148 @@ JobTexts textsOf(Job job) {
   return {"Đang tắt chế độ lấy số…", "Đã tắt chế độ lấy số trên máy in."};
 }
 
+std::string doneText(const JobTexts& texts, const LocalTime& done) {
+  if (texts.done) return texts.done;
+  return "ĐÃ NẠP XONG ✓  (" + hhmm(done) + " " + dmy(done) + ")  Bấm nút FEED trên máy in để lấy số.";
+}
+
+// One settings file of the command line, loaded, with its job built.
+struct Loaded {
+  SettingsGroup group;
+  std::string path;
+  std::optional<Config> cfg;  // none: the file cannot be read
+  Result<Steps> steps = fail("");
+};
+
+// One printer: the settings it is programmed with (the link overridden for
+// a --host) and the line that names it.
+struct Printer {
+  std::size_t source;  // index into the loaded files
+  Config cfg;
+  std::string label;
+};
+
+std::optional<std::size_t> parallelArg(Args& a) {
+  const auto text = a.value("parallel");
+  if (!text) return kDefaultParallel;
+  std::size_t n = 0;
+  auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), n);
+  if (ec != std::errc() || end != text->data() + text->size() || n < 1 || n > kMaxParallel) {
+    a.error("--parallel wants 1 to 64, got " + *text);
+    return std::nullopt;
+  }
+  return n;
+}
+
+Result<Steps> buildFor(const Config& c, const LocalTime& now, Job job) {
+  // As in the window: the programmes run only once a printer model is chosen;
+  // switching the numbering mode off needs no model.
+  if (job != Job::QueueOff && !c.ModelSet) return fail("chưa chọn model máy in");
+  return buildJob(c, now, job);
+}
+
+std::vector<Loaded> loadAll(const Args& a, const std::vector<SettingsGroup>& groups, const LocalTime& now, Job job) {
+  std::vector<Loaded> out;
+  for (const SettingsGroup& g : groups) {
+    Loaded l{g, g.file, loadSettings(a, g.file)};
+    if (l.cfg)
+      l.steps = buildFor(*l.cfg, now, job);
+    else
+      l.steps = fail(fillMsg("không đọc được tệp cài đặt %s", {g.file}));
+    out.push_back(std::move(l));
+  }
+  return out;
+}
+
+// The printers of every file, in command-line order. A printer named twice
+// is refused: two jobs at once would mix their blocks on it.
+std::vector<Printer> printersOf(Args& a, const std::vector<Loaded>& files) {
+  std::vector<Printer> out;
+  std::set<std::string> seen;
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    const Loaded& f = files[i];
+    const Config base = f.cfg.value_or(Config{});
+    auto add = [&](Config c, const std::string& typed) {
+      std::string target = f.cfg ? linkTarget(c) : typed;
+      if (f.cfg && !seen.insert(target).second) a.error("printer " + target + " is named twice");
+      if (files.size() > 1 && target != f.group.file) target += " (" + f.group.file + ")";
+      out.push_back({i, std::move(c), std::move(target)});
+    };
+    if (f.group.hosts.empty()) add(base, f.group.file);
+    for (const HostPort& h : f.group.hosts) {
+      Config c = base;
+      c.ConnType = "tcp";
+      c.Host = h.host;
+      if (h.port) c.Port = *h.port;
+      add(std::move(c), h.host);
+    }
+  }
+  return out;
+}
+
 int failed(const std::string& message) {
   std::fprintf(stderr, "Lỗi: %s\n", message.c_str());
   return kFailed;
+}
+
+// Records today's upload in a settings file; the printers are programmed
+// either way, only the record of it can be missing.
+void recordUpload(const Args& a, Config c, const std::string& path) {
+  c.LastUpload = ymd(localNow());
+  if (!saveConfigTo(c, path))
+    std::fprintf(stderr, "quorvan-cli %s: cannot save the upload date to %s\n", a.command().c_str(), path.c_str());
+}
+
+// One printer, as the window does it.
+int sendOne(const Args& a, Job job, const Loaded& file, const Printer& p) {
+  if (!file.cfg) return kUsage;  // loadSettings has said why
+  if (!file.steps) return failed(file.steps.error().msg);
+  const JobTexts texts = textsOf(job);
+  std::fprintf(stderr, "%s\n", texts.working);
+  LinkOptions o;
+  o.progress = [&](const StepProgress& s) {
+    std::fprintf(stderr, "bước %zu/%zu: %zu byte → %s\n", s.number, s.count, s.bytes, p.label.c_str());
+  };
+  if (auto sent = runSteps(p.cfg, *file.steps, o); !sent) return failed(sent.error().msg);
+  std::printf("%s\n", doneText(texts, localNow()).c_str());
+  if (job == Job::Upload) recordUpload(a, *file.cfg, file.path);
+  return kOk;
+}
+
+// Every printer, at most `parallel` at a time; one result line each.
+int sendMany(const Args& a, Job job, const std::vector<Loaded>& files, const std::vector<Printer>& printers,
+             std::size_t parallel) {
+  const JobTexts texts = textsOf(job);
+  std::fprintf(stderr, "%s\n", texts.working);
+  std::mutex out;  // one line at a time on either stream
+  std::vector<char> ok(printers.size(), 0);
+  forEachParallel(printers.size(), parallel, [&](std::size_t i) {
+    const Printer& p = printers[i];
+    const Loaded& file = files[p.source];
+    LinkOptions o;
+    o.progress = [&](const StepProgress& s) {
+      std::lock_guard lock(out);
+      std::fprintf(stderr, "%s: bước %zu/%zu: %zu byte\n", p.label.c_str(), s.number, s.count, s.bytes);
+    };
+    Status sent = file.steps ? runSteps(p.cfg, *file.steps, o) : Status(std::unexpected(file.steps.error()));
+    ok[i] = sent.has_value();
+    const std::string outcome = sent ? doneText(texts, localNow()) : "Lỗi: " + sent.error().msg;
+    std::lock_guard lock(out);
+    std::printf("%s: %s\n", p.label.c_str(), outcome.c_str());
+    std::fflush(stdout);
+  });
+
+  std::size_t good = 0;
+  for (char k : ok) good += k != 0;
+  if (job == Job::Upload) {
+    for (std::size_t f = 0; f < files.size(); ++f) {
+      bool all = files[f].cfg.has_value();
+      for (std::size_t i = 0; i < printers.size(); ++i) all = all && (printers[i].source != f || ok[i]);
+      if (all) recordUpload(a, *files[f].cfg, files[f].path);
+    }
+  }
+  std::printf("%zu printers programmed, %zu failed\n", good, printers.size() - good);
+  return good == printers.size() ? kOk : kFailed;
 }
 
 }  // namespace
@@ -61,52 +222,20 @@ int cmdSend(Args& a) {
     usage(kUsageText);
     return kOk;
   }
-  const std::optional<std::string> configFile = a.value("config");
+  const auto options = a.values({"config", "host"});
   const std::optional<LocalTime> now = nowArg(a);
-  Job job = Job::QueueOff;
-  int jobs = 0;
-  for (auto [name, j] : {std::pair{"queue-off", Job::QueueOff},
-                         {"upload", Job::Upload},
-                         {"test", Job::Test},
-                         {"kind-test", Job::KindTest}}) {
-    if (a.flag(name)) {
-      job = j;
-      ++jobs;
-    }
-  }
-  if (jobs > 1) a.error("choose at most one of --queue-off, --upload, --test and --kind-test");
-  if (!configFile) a.error("--config FILE is required: it names the printer to send to");
-  if (a.bad() || !now) return kUsage;
-  std::string path;
-  std::optional<Config> c = loadSettings(a, configFile, &path);
-  if (!c) return kUsage;
+  const std::optional<std::size_t> parallel = parallelArg(a);
+  const Job job = jobFlag(a);
+  const auto groups = groupPrinters(options);
+  if (!groups) a.error(groups.error().msg);
+  if (groups && groups->empty()) a.error("--config FILE is required: it names the printer to send to");
+  if (a.bad() || !now || !parallel) return kUsage;
 
-  // As in the window: the programmes run only once a printer model is chosen;
-  // switching the numbering mode off needs no model.
-  if (job != Job::QueueOff && !c->ModelSet) return failed("chưa chọn model máy in");
-  const Result<Steps> steps = buildJob(*c, *now, job);
-  if (!steps) return failed(steps.error().msg);
-
-  const JobTexts texts = textsOf(job);
-  std::fprintf(stderr, "%s\n", texts.working);
-  const std::string target = linkTarget(*c);
-  LinkOptions o;
-  o.progress = [&](const StepProgress& p) {
-    std::fprintf(stderr, "bước %zu/%zu: %zu byte → %s\n", p.number, p.count, p.bytes, target.c_str());
-  };
-  if (auto sent = runSteps(*c, *steps, o); !sent) return failed(sent.error().msg);
-
-  if (texts.done) {
-    std::printf("%s\n", texts.done);
-    return kOk;
-  }
-  const LocalTime done = localNow();
-  c->LastUpload = ymd(done);
-  std::printf("ĐÃ NẠP XONG ✓  (%s %s)  Bấm nút FEED trên máy in để lấy số.\n", hhmm(done).c_str(), dmy(done).c_str());
-  // The printer is programmed either way; only the record of it is missing.
-  if (!saveConfigTo(*c, path))
-    std::fprintf(stderr, "quorvan-cli %s: cannot save the upload date to %s\n", a.command().c_str(), path.c_str());
-  return kOk;
+  const std::vector<Loaded> files = loadAll(a, *groups, *now, job);
+  const std::vector<Printer> printers = printersOf(a, files);
+  if (a.bad()) return kUsage;
+  if (printers.size() == 1) return sendOne(a, job, files[0], printers[0]);
+  return sendMany(a, job, files, printers, *parallel);
 }
 
 }  // namespace qv::cli

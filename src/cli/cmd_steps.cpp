@@ -12,12 +12,13 @@ namespace {
 
 constexpr std::string_view kUsageText =
     "Usage: quorvan-cli steps [--config FILE] [--now YYYY-MM-DDTHH:MM]\n"
-    "                         [--test | --kind-test | --queue-off] [--raw FILE]\n"
+    "                         [--upload | --test | --kind-test | --queue-off] [--raw FILE]\n"
     "Builds the steps of a job from the settings, sends nothing, and prints one\n"
     "line per step: the wait after it in milliseconds, a space, and its bytes as\n"
-    "lowercase hex. Without a job flag the job is the upload.\n"
+    "lowercase hex. Without a job flag the job is the upload, as for send.\n"
     "  --config FILE  settings file (default: the program's settings file)\n"
     "  --now TIME     local time of the job (default: now)\n"
+    "  --upload       upload the ticket template (the default)\n"
     "  --test         print one test ticket\n"
     "  --kind-test    print the ticket in the three encodings\n"
     "  --queue-off    switch the printer's numbering mode off\n"
@@ -35,15 +36,7 @@ int cmdSteps(Args& a) {
   const std::optional<std::string> configFile = a.value("config");
   const std::optional<std::string> rawFile = a.value("raw");
   const std::optional<LocalTime> now = nowArg(a);
-  Job job = Job::Upload;
-  int jobs = 0;
-  for (auto [name, j] : {std::pair{"test", Job::Test}, {"kind-test", Job::KindTest}, {"queue-off", Job::QueueOff}}) {
-    if (a.flag(name)) {
-      job = j;
-      ++jobs;
-    }
-  }
-  if (jobs > 1) a.error("choose at most one of --test, --kind-test and --queue-off");
+  const Job job = jobFlag(a);
   if (a.bad() || !now) return kUsage;
   const std::optional<Config> c = loadSettings(a, configFile);
   if (!c) return kUsage;

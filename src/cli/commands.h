@@ -12,5 +12,6 @@ int cmdSteps(Args& a);    // print a job's step list
 int cmdQr(Args& a);       // draw a QR code symbol
 int cmdPreview(Args& a);  // the preview picture as PNG
 int cmdBlocks(Args& a);   // the head and foot rasters as PNG
+int cmdPrinters(Args& a); // the machine's print queues
 
 }  // namespace qv::cli

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/version.h"
 #include "cli/commands.h"
 
 namespace {
@@ -22,10 +23,11 @@ const Command kCommands[] = {
     {"qr", qv::cli::cmdQr, "draw standard input as a QR code symbol"},
     {"preview", qv::cli::cmdPreview, "render the ticket preview to a PNG file"},
     {"blocks", qv::cli::cmdBlocks, "render the head and foot rasters to PNG files"},
+    {"printers", qv::cli::cmdPrinters, "list the print queues of this machine"},
 };
 
 void printUsage(std::FILE* to) {
-  std::fprintf(to, "Usage: quorvan-cli <command> [options]\n"
+  std::fprintf(to, "Usage: quorvan-cli <command> [options] | --version\n"
                    "Quorvan: set-up tool for queue-ticket printers.\n\nCommands:\n");
   for (const auto& c : kCommands) std::fprintf(to, "  %-8s %s\n", c.name, c.summary);
   std::fprintf(to, "\nRun 'quorvan-cli <command> --help' for the options of a command.\n");
@@ -41,6 +43,10 @@ int main(int argc, char** argv) {
   std::string_view name = argv[1];
   if (name == "--help" || name == "-h" || name == "help") {
     printUsage(stdout);
+    return qv::cli::kOk;
+  }
+  if (name == "--version") {
+    std::printf("quorvan-cli %s\n", qv::kVersion);
     return qv::cli::kOk;
   }
   for (const auto& c : kCommands) {

@@ -1,5 +1,6 @@
 #include "render/blocks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "base/utf8.h"
 #include "render/mono.h"
 #include "render/ticket_rules.h"
+#include "text/nfc.h"
 #include "text/words.h"
 
 namespace qv {
@@ -21,8 +23,8 @@ bool hasLogo(const Config& c) { return isImage(c) && !trimSpace(c.Logo).empty();
 std::optional<item> textItem(const Config& c, const Line& l) {
   if (blankText(l.Text)) return std::nullopt;
   if (isImage(c)) return lineItem(l);
-  // As sent: printer text drops NUL characters.
-  return printerItem(withoutNul(l.Text), static_cast<int>(ptMul(l.Pt)), l.Bold, static_cast<int>(l.Align));
+  // As sent: printer text drops control characters.
+  return printerItem(textOnly(l.Text), static_cast<int>(ptMul(l.Pt)), l.Bold, alignOf(l.Align));
 }
 
 std::optional<item> separator(const Config& c, bool top) {
@@ -66,12 +68,14 @@ int ptToPx(double pt) {
 item lineItem(const Line& l) {
   item it;
   it.kind = kText;
-  it.text = l.Text;
+  // NUL characters would end the text where it is drawn; printer text
+  // drops them, and so does the image.
+  it.text = withoutNul(l.Text);
   it.face = l.Font;
   it.px = ptToPx(l.Pt);
   it.bold = l.Bold;
   it.italic = l.Italic;
-  it.align = static_cast<int>(l.Align);
+  it.align = alignOf(l.Align);
   return it;
 }
 
@@ -89,7 +93,10 @@ item printerItem(std::string text, int h, bool bold, int align) {
 
 std::optional<item> qrItem(const Config& c) {
   if (!isImage(c)) return std::nullopt;
-  const std::string_view text = trimSpace(c.QR);
+  // Composed like every text; control characters stay, since a QR code
+  // drawn as an image is data (a contact card holds line breaks) and no
+  // printer command.
+  const std::string text = nfc(trimSpace(c.QR));
   if (text.empty()) return std::nullopt;
   Result<QR> q = EncodeQR(text);
   if (!q) return std::nullopt;
@@ -98,7 +105,7 @@ std::optional<item> qrItem(const Config& c) {
   item it;
   it.kind = kQR;
   it.mod = static_cast<int>(mod);
-  it.align = static_cast<int>(c.QRAlign);
+  it.align = alignOf(c.QRAlign);
   it.qr = std::make_shared<const QR>(std::move(*q));
   return it;
 }
@@ -136,7 +143,8 @@ Result<Blocks> renderBlocks(const Config& c, const LocalTime& now) {
   const HeadFoot hf = headFootItems(c, now);
   const int W = static_cast<int>(c.Paper);
   const Rendered head =
-      renderItems(W, hf.head, logo ? &*logo : nullptr, static_cast<int>(c.LogoWidth), static_cast<int>(c.LogoAlign));
+      renderItems(W, hf.head, logo ? &*logo : nullptr, static_cast<int>(std::clamp<std::int64_t>(c.LogoWidth, 0, 100)),
+                  alignOf(c.LogoAlign));
   const Rendered foot = renderItems(W, hf.foot, nullptr, 0, 0);
   // A part with items always has rows; none means its raster could not be
   // made (too large, out of memory). Going on would store the ticket

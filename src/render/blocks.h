@@ -22,7 +22,8 @@ namespace qv {
 int ptToPx(double pt);
 
 // An image-kind text item of a line: the line's font, ptToPx(Pt), bold,
-// italic and alignment, the text as stored.
+// italic and alignment (alignOf), the text as stored without NUL
+// characters (the rasteriser leaves the other control characters out).
 item lineItem(const Line& l);
 
 // A text item in the printer's own font at magnification h: "Arial",
@@ -30,7 +31,8 @@ item lineItem(const Line& l);
 item printerItem(std::string text, int h, bool bold, int align);
 
 // The QR code item: only for the image kind (Mode 0) with a QR text that is
-// not blank. The trimmed text is encoded as it is; a text too long for any
+// not blank. The trimmed text is encoded composed (NFC), control characters
+// included; a text too long for any
 // symbol gives no item and no message. The module size starts at QRSize and
 // shrinks (not below 1) until the symbol fits in Paper − 32 dots.
 std::optional<item> qrItem(const Config& c);

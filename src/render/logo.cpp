@@ -8,6 +8,7 @@
 #include "render/png_decode.h"
 #include "render/render.h"
 #include "render/stb_limit.h"
+#include "settings/fileio.h"
 
 namespace qv {
 
@@ -244,11 +245,11 @@ std::optional<std::string> readAll(std::FILE* f, std::int64_t limit) {
 
 Result<rgba> loadLogo(const std::string& path) {
   if (hasBmpExtension(path)) return loadBmpLogo(path);
-  File f = openLogoFile(path);
-  if (!f) return fail(fillMsg(kMsgCannotOpen, {logoFileName(path)}));
-  std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
-  f.reset();
-  if (!bytes) return fail(kMsgUndecodable);
+  // Only a regular file is read: a FIFO is never waited on, a device never
+  // read without end.
+  std::expected<std::string, files::ReadFault> bytes = files::readRegular(path, kMaxLogoFileBytes);
+  if (!bytes && bytes.error() == files::ReadFault::TooLarge) return fail(kMsgUndecodable);
+  if (!bytes) return fail(fillMsg(kMsgCannotOpen, {logoFileName(path)}));
   return decodeLogo(*bytes);
 }
 

@@ -1,14 +1,12 @@
 // The BMP path of loadLogo where Windows' own loader is not available.
 #include "render/logo_internal.h"
+#include "settings/fileio.h"
 
 namespace qv {
 
-File openLogoFile(const std::string& path) { return File(std::fopen(path.c_str(), "rb")); }
-
 Result<rgba> loadBmpLogo(const std::string& path) {
-  File f = openLogoFile(path);
-  std::optional<std::string> bytes;
-  if (f) bytes = readAll(f.get(), kMaxLogoFileBytes);
+  // Only a regular file is read, as on the other path.
+  std::expected<std::string, files::ReadFault> bytes = files::readRegular(path, kMaxLogoFileBytes);
   if (!bytes) return fail(fillMsg(kMsgBmpUnreadable, {logoFileName(path)}));
   return decodeBmp(*bytes, logoFileName(path));
 }

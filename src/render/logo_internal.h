@@ -62,7 +62,8 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-// Opens for binary reading a path given in UTF-8; nothing on failure.
+// Opens for binary reading a path given in UTF-8; nothing on failure, and
+// for anything but a file on a disk (a device, a pipe). Windows' BMP path.
 File openLogoFile(const std::string& path);
 
 // The whole file, or nothing when it cannot be read or passes `limit` bytes.

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <io.h>
 #include <string>
 
 #include "base/wintext.h"
@@ -12,7 +13,12 @@
 
 namespace qv {
 
-File openLogoFile(const std::string& path) { return File(_wfopen(u16(path).c_str(), L"rb")); }
+File openLogoFile(const std::string& path) {
+  File f(_wfopen(u16(path).c_str(), L"rb"));
+  // CON, a pipe, a serial port: never read (reading one may wait forever).
+  if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f.get())))) != FILE_TYPE_DISK) return nullptr;
+  return f;
+}
 
 Result<rgba> loadBmpLogo(const std::string& path) {
   const std::string name = logoFileName(path);
@@ -21,7 +27,9 @@ Result<rgba> loadBmpLogo(const std::string& path) {
   // file is refused before the loader allocates it, and top-down files,
   // which LoadImageW refuses (Windows 10 and later) or loads black (Wine),
   // are read whole and decoded here. Others are read once, by LoadImageW.
-  if (File f = openLogoFile(path)) {
+  File f = openLogoFile(path);
+  if (!f) return unreadable();
+  {
     std::int64_t size = -1;
     if (_fseeki64(f.get(), 0, SEEK_END) == 0) size = _ftelli64(f.get());
     if (size < 0 || size > kMaxLogoFileBytes || _fseeki64(f.get(), 0, SEEK_SET) != 0) return unreadable();

@@ -6,14 +6,25 @@
 
 namespace qv {
 
-// 24-bit colour PNG of a Ticket. False when the file cannot be written.
+// The PNG bytes of a 24-bit colour image of a Ticket; empty when it has no
+// pixels.
+std::string ticketPng(const Ticket& t);
+
+// The PNG bytes of a black-and-white image of a Mono (black dots black). A
+// raster of height 0 gives a 1-row white image of its width (PNG has no
+// empty images); empty when the width is 0.
+std::string monoPng(const Mono& m);
+
+// The PNG bytes of an 8-bit grey image of w × h samples, row-major; empty
+// for an empty image.
+std::string grayPng(int w, int h, const unsigned char* gray);
+
+// The images above written to path as one atomic replacement of the file
+// (files::saveFile; a special file such as standard output is written into
+// as it is). False when the image is empty or the file could not be
+// written, every write and the close checked; no partial file is left.
 bool writeTicketPng(const std::string& path, const Ticket& t);
-
-// Black-and-white PNG of a Mono (black dots black). A raster of height 0 is
-// written as a 1-row white image of its width (PNG has no empty images).
 bool writeMonoPng(const std::string& path, const Mono& m);
-
-// 8-bit grey PNG of w × h samples, row-major.
 bool writeGrayPng(const std::string& path, int w, int h, const unsigned char* gray);
 
 // Reads a PNG written by writeMonoPng (or any image: dark pixels, grey < 128,

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "text/nfc.h"
 #include "text/words.h"
 
 namespace qv {
@@ -17,6 +18,15 @@ namespace {
 std::string_view upToNul(std::string_view s) {
   size_t nul = s.find('\0');
   return nul == std::string_view::npos ? s : s.substr(0, nul);
+}
+
+// Control characters draw as boxes or not at all, and printer text never
+// carries them: they are left out of what is drawn. NUL keeps its own rule
+// (upToNul above).
+std::string drawable(std::string_view s) {
+  std::string out(s);
+  std::erase_if(out, [](char ch) { return ch != '\0' && isControl(ch); });
+  return out;
 }
 
 // The per-call font cache: one backend font per (face, px, wpx, bold,
@@ -64,7 +74,9 @@ class Wrapper {
 
   // Wraps one part of the text (no "\n" in it); always emits at least one line.
   void part(std::string_view text) {
-    for (std::string_view word : splitWords(text)) {
+    for (std::string_view spelled : splitWords(text)) {
+      const std::string word = drawable(spelled);
+      if (word.empty()) continue;
       if (!cur_.empty()) {
         std::string joined = cur_;
         joined += ' ';
@@ -83,7 +95,7 @@ class Wrapper {
       if (w > K_) {
         breakWord(word);
       } else {
-        set(std::string(word), w);
+        set(word, w);
       }
     }
     emit();
@@ -154,7 +166,10 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
       case kText: {
         fonts.select(it);
         Wrapper wrap(fonts, it, K, cursor, out.ops);
-        std::string_view text = it.text;
+        // Composed, so that decomposed letters draw with the font's own
+        // precomposed glyphs instead of loose marks.
+        const std::string composed = nfc(it.text);
+        const std::string_view text = composed;
         for (size_t from = 0;;) {
           size_t nl = text.find('\n', from);
           wrap.part(text.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from));
@@ -167,10 +182,13 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
         out.ops.push_back(placed(it, cursor + 6));
         cursor += 18;
         break;
-      case kCentredLine:
-        out.ops.push_back(placed(it, cursor));
+      case kCentredLine: {
+        op o = placed(it, cursor);
+        o.it.text = drawable(nfc(it.text));
+        out.ops.push_back(std::move(o));
         cursor += 26;
         break;
+      }
       case kLogo: {
         if (!logo || logo->w <= 0 || logo->h <= 0) break;
         assert(logo->pix.size() == static_cast<size_t>(logo->w) * static_cast<size_t>(logo->h) * 4);

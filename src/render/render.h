@@ -31,6 +31,8 @@ struct Rendered {
 // (8-dot side margins, 4 blank rows above and below), with the platform's
 // text backend (GDI on Windows, FreeType on Linux). Text wraps at words,
 // a word wider than the line at characters; text ends at a NUL character.
+// Texts are composed (NFC) and their other control characters, but for the
+// "\n" line break of text items, are not drawn.
 // logo (may be null) is drawn by kLogo items at logoPercent of W, aligned
 // 0 left, 2 right, other centre; its rectangles come back in drawing order.
 // An empty item list, or a raster that cannot be made, gives W × 0 with no

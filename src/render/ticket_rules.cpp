@@ -31,28 +31,34 @@ std::string digitsOnly(std::string_view s) {
   return out.empty() ? "001" : out;
 }
 
+int alignOf(std::int64_t a) { return a == 0 || a == 2 ? static_cast<int>(a) : 1; }
+
 std::int64_t sepCols(std::int64_t paper) { return paper == 384 ? 30 : 46; }
 
 std::string sepDashes(const Config& c) {
   return std::string(static_cast<size_t>(std::max<std::int64_t>(0, std::min(c.SepLen, sepCols(c.Paper)))), '-');
 }
 
-bool blankText(std::string_view s) { return trimSpace(withoutNul(s)).empty(); }
+bool blankText(std::string_view s) { return trimSpace(textOnly(s)).empty(); }
 
 bool hasText(const std::vector<Line>& lines, bool top) {
   return std::ranges::any_of(lines, [&](const Line& l) { return l.Top == top && !blankText(l.Text); });
 }
 
-Bytes text2Bytes(const Config& c) {
+std::string text2Line(const Config& c) {
   std::string text = c.Text2;
   std::ranges::replace(text, '\n', ' ');
   std::string joined;
   for (std::string_view w : splitWords(text)) {
+    const std::string word = textOnly(w);
+    if (word.empty()) continue;
     if (!joined.empty()) joined += ' ';
-    joined += w;
+    joined += word;
   }
-  return encodeVN(joined, c.Kind == 1 ? 0 : c.Kind);
+  return joined;
 }
+
+Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), c.Kind == 1 ? 0 : c.Kind); }
 
 Config tuvoConfig(const Config& c) {
   Config t = c;

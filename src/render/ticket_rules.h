@@ -29,6 +29,12 @@ std::string dateText(std::int64_t mode, const LocalTime& now);
 // The ASCII digits of s in order (leading zeros kept); "001" when none.
 std::string digitsOnly(std::string_view s);
 
+// An alignment setting (Align, LogoAlign, QRAlign) as the rasteriser takes
+// it: 0 left, 2 right, any other value centre (1). Decided on the 64-bit
+// value, so that 4294967296 or 4294967298 are centred like every other
+// value out of range rather than narrowed to 0 or 2.
+int alignOf(std::int64_t a);
+
 // Dashes that fit on a line: 30 on 58 mm paper (384 dots), else 46.
 std::int64_t sepCols(std::int64_t paper);
 
@@ -36,15 +42,19 @@ std::int64_t sepCols(std::int64_t paper);
 // never below 0. The preview draws the same rule.
 std::string sepDashes(const Config& c);
 
-// True when s shows nothing: white space and NUL characters only.
+// True when s shows nothing: white space and control characters only.
 bool blankText(std::string_view s);
 
 // True when a line with Top == top has a text that is not blank.
 bool hasText(const std::vector<Line>& lines, bool top);
 
-// Model Sira's Text2 as sent: line feeds become spaces, runs of white space
-// one space, no blanks at either end, encoded with Kind (Kind 1 as 0, since
-// these printers have no UTF-8 table).
+// Model Sira's Text2 as the printer prints it: line feeds become spaces,
+// runs of white space one space, no blanks at either end, control
+// characters dropped (textOnly). The preview draws this line.
+std::string text2Line(const Config& c);
+
+// text2Line encoded with Kind (Kind 1 as 0, since these printers have no
+// UTF-8 table): Model Sira's text as sent.
 Bytes text2Bytes(const Config& c);
 
 // The settings as Model Tuvo uses them: always the image kind (Mode 0), and

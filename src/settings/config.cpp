@@ -201,14 +201,15 @@ void fixLine(Line& line, const Line& def) {
   if (!inRange(line.Align, 0, 2)) line.Align = 1;
 }
 
-Config configFromText(const std::string& text, bool fileRead) {
+namespace {
+
+// The record from a file's document (nothing: the file was not well-formed
+// JSON, or not read at all when fileRead is false).
+Config configFromDoc(const std::optional<JsonDoc>& doc, bool fileRead) {
   Config c = defaultConfig();
-  if (fileRead) {
-    auto doc = parseJson(text);
-    // Well-formed JSON that is not an object (an array, a number, null)
-    // holds no keys and changes nothing, like text that is not JSON.
-    if (doc && doc->is_object()) readObject(*doc, c, kConfigFields);
-  }
+  // Well-formed JSON that is not an object (an array, a number, null) holds
+  // no keys and changes nothing, like text that is not JSON.
+  if (fileRead && doc && doc->is_object()) readObject(*doc, c, kConfigFields);
 
   if (c.Lines.size() != 4) c.Lines = defaultConfig().Lines;
   for (int row = 0; row < 4; ++row) fixLine(c.Lines[row], defaultLine(row));
@@ -243,6 +244,57 @@ Config configFromText(const std::string& text, bool fileRead) {
   return c;
 }
 
+// A file that holds no settings: kept aside before a save replaces it.
+bool holdsNoSettings(std::string_view text) {
+  const std::optional<JsonDoc> doc = parseJson(text);
+  return !doc || !doc->is_object();
+}
+
+constexpr const char* kMsgDamaged =
+    "file cài đặt %s hỏng (dòng %d, cột %d) – đang dùng cài đặt mặc định; lần lưu tới sẽ giữ file cũ là %s";
+constexpr const char* kMsgNotObject =
+    "file cài đặt %s không chứa cài đặt (không phải một đối tượng JSON) – đang dùng cài đặt mặc định; lần lưu tới "
+    "sẽ giữ file cũ là %s";
+constexpr const char* kMsgTooLarge =
+    "file cài đặt %s quá lớn (hơn 16 MiB), không đọc – đang dùng cài đặt mặc định; lần lưu tới sẽ giữ file cũ là %s";
+constexpr const char* kMsgUnreadable =
+    "không đọc được file cài đặt %s – đang dùng cài đặt mặc định và sẽ không lưu đè lên nó";
+constexpr const char* kMsgNotAFile = "%s không phải là file thường – đang dùng cài đặt mặc định và sẽ không lưu vào đó";
+
+LoadedConfig notRead(const std::string& path, files::ReadFault fault) {
+  switch (fault) {
+    case files::ReadFault::Missing: return {defaultConfig(), SettingsFile::Missing, {}};
+    case files::ReadFault::TooLarge:
+      return {defaultConfig(), SettingsFile::Damaged, fillMsg(kMsgTooLarge, {path, files::nextKeptName(path)})};
+    case files::ReadFault::NotAFile:
+      return {defaultConfig(), SettingsFile::Unreadable, fillMsg(kMsgNotAFile, {path})};
+    default: return {defaultConfig(), SettingsFile::Unreadable, fillMsg(kMsgUnreadable, {path})};
+  }
+}
+
+}  // namespace
+
+Config configFromText(const std::string& text, bool fileRead) {
+  return configFromDoc(fileRead ? parseJson(text) : std::nullopt, fileRead);
+}
+
+LoadedConfig loadConfigFile(const std::string& path) {
+  const std::expected<std::string, files::ReadFault> text = files::readRegular(path, files::kMaxReadBytes);
+  if (!text) return notRead(path, text.error());
+  JsonPlace where;
+  const std::optional<JsonDoc> doc = parseJson(*text, &where);
+  LoadedConfig out{configFromDoc(doc, true), SettingsFile::Read, {}};
+  if (!doc) {
+    out.state = SettingsFile::Damaged;
+    out.warning = fillMsg(kMsgDamaged, {path, std::to_string(where.line), std::to_string(where.column),
+                                        files::nextKeptName(path)});
+  } else if (!doc->is_object()) {
+    out.state = SettingsFile::Damaged;
+    out.warning = fillMsg(kMsgNotObject, {path, files::nextKeptName(path)});
+  }
+  return out;
+}
+
 std::string configJson(const Config& c) {
   std::string out;
   out.reserve(2048);
@@ -265,21 +317,22 @@ std::string cfgPathIn(const std::optional<std::string>& exeDir, const std::optio
 std::string cfgPath() { return cfgPathIn(files::exeFolder(), files::userConfigFolder()); }
 
 Config loadConfigFrom(const std::string& path, bool* readOk) {
-  auto text = files::readAll(path);
-  if (readOk) *readOk = text.has_value();
-  return configFromText(text.value_or(std::string()), text.has_value());
+  LoadedConfig l = loadConfigFile(path);
+  if (readOk) *readOk = l.state == SettingsFile::Read || l.state == SettingsFile::Damaged;
+  return std::move(l.cfg);
 }
 
 Config loadConfig() { return loadConfigFrom(cfgPath()); }
 
-bool files::saveText(std::string_view text, const std::string& path, const SaveSteps& steps) {
-  const std::string tmp = path + ".tmp";
-  if (steps.write(tmp, text) && steps.replace(tmp, path)) return true;
-  files::remove(tmp);
-  return false;
+Result<SavedConfig> saveConfigFile(const Config& c, const std::string& path) {
+  files::SaveRules rules;
+  rules.damaged = holdsNoSettings;
+  Result<files::Saved> saved = files::saveFile(configJson(c), path, rules);
+  if (!saved) return std::unexpected(saved.error());
+  return SavedConfig{std::move(saved->path), std::move(saved->keptAs)};
 }
 
-bool saveConfigTo(const Config& c, const std::string& path) { return files::saveText(configJson(c), path); }
+bool saveConfigTo(const Config& c, const std::string& path) { return saveConfigFile(c, path).has_value(); }
 
 void saveConfig(const Config& c) { saveConfigTo(c, cfgPath()); }
 

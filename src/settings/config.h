@@ -3,12 +3,16 @@
 // the settings file "fendral.json".
 //
 // Loading never fails: a missing, unreadable or damaged file gives the
-// defaults, values out of range are repaired and older files migrated.
-// Saving never reports: a failed save leaves the old file in place.
+// defaults, values out of range are repaired and older files migrated; what
+// was found is told to callers that ask (loadConfigFile). A save never loses
+// what the operator had: a failed save leaves the old file in place, and a
+// damaged file is kept aside before the first save replaces it.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "base/error.h"
 
 namespace qv {
 
@@ -89,8 +93,33 @@ std::string cfgPathIn(const std::optional<std::string>& exeDir, const std::optio
 // The settings to start with (from cfgPath()). Never fails.
 Config loadConfig();
 
-// Loads from an explicit path with the same rules. readOk, when given, tells
-// whether the file could be read at all.
+// What a load found at the settings file's path.
+enum class SettingsFile {
+  Missing,     // nothing there: the defaults; the first save creates it
+  Read,        // a JSON object, read with the rules above
+  Damaged,     // not a JSON object (a stray comma, a comment, NaN, UTF-16), or
+               // over 16 MiB and not read: the defaults; the first save keeps
+               // the file as "<name>.damaged" (numbered) before replacing it
+  Unreadable,  // there but not readable (permissions), or not a regular file
+               // (a folder, a FIFO, a device): the defaults; never saved over
+};
+
+// A load and what it found. warning is the operator's message for Damaged
+// and Unreadable (Vietnamese, naming the file; for a damaged file the line
+// and column where the JSON reader stopped, and the name it will be kept
+// under), empty otherwise.
+struct LoadedConfig {
+  Config cfg;
+  SettingsFile state = SettingsFile::Missing;
+  std::string warning;
+};
+
+// Loads from an explicit path with the rules above. Only a regular file of
+// at most 16 MiB is read: a FIFO or a device is never opened for reading.
+LoadedConfig loadConfigFile(const std::string& path);
+
+// loadConfigFile(path).cfg. readOk, when given, tells whether the file was
+// there and readable (Read or Damaged).
 Config loadConfigFrom(const std::string& path, bool* readOk = nullptr);
 
 // Applies the reading, repair and migration rules to a file's content
@@ -104,8 +133,25 @@ std::string configJson(const Config& c);
 // Saves to cfgPath(); failures are silent and leave the old file.
 void saveConfig(const Config& c);
 
-// Saves to an explicit path (write "<path>.tmp", flush, replace atomically).
-// Returns false when the file was not replaced; the old file is then intact.
+// What a save did: the file written (the end of the symbolic links at the
+// path, which are kept), and where a damaged file it replaced was kept
+// (empty when there was none).
+struct SavedConfig {
+  std::string path;
+  std::string keptAs;
+};
+
+// Saves to an explicit path as one atomic replacement (files::saveFile): a
+// temporary file of its own beside the file, flushed, then renamed over it,
+// keeping the mode (and, where allowed, the owner) of the file it replaces.
+// A file there that holds no settings (Damaged above) is first kept as
+// "<name>.damaged", ".damaged.1", … Refused, with the operator's message,
+// when the file cannot be read or is read-only, when a folder or another
+// special file stands there, and when nothing could be written; the old
+// file is then intact and nothing is left beside it.
+Result<SavedConfig> saveConfigFile(const Config& c, const std::string& path);
+
+// saveConfigFile(c, path).has_value().
 bool saveConfigTo(const Config& c, const std::string& path);
 
 }  // namespace qv

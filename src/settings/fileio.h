@@ -3,9 +3,13 @@
 // platform (fileio_posix.cpp, fileio_win.cpp). Paths are UTF-8 everywhere; a
 // path that contains a NUL character names no file, so every operation fails
 // on it instead of acting on a shorter path.
+#include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/error.h"
 
 namespace qv::files {
 
@@ -31,8 +35,79 @@ bool canCreate(const std::string& path);
 // Creates path and any missing parents. Failures are ignored.
 void makeFolders(const std::string& path);
 
-// The whole content of a regular file; nothing when it cannot be read.
+// What a file read found instead of the content.
+enum class ReadFault {
+  Missing,   // nothing at the path
+  Denied,    // there, but this user may not read it
+  NotAFile,  // a folder, a FIFO, a device: never read
+  TooLarge,  // a regular file past the cap: refused unread
+  Failed,    // any other error while opening or reading
+};
+
+// Files past this size are not read whole by readAll.
+inline constexpr std::int64_t kMaxReadBytes = std::int64_t{16} << 20;
+
+// The whole content of the regular file at path, when it is at most cap
+// bytes. What stands at the path is checked before anything is read: a FIFO
+// is opened without waiting for a writer and never read, nor is a device or
+// a folder, and a file larger than cap is refused unread (at most cap + 1
+// bytes are ever read, should it grow meanwhile).
+std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap);
+
+// readRegular(path, kMaxReadBytes); nothing when it failed.
 std::optional<std::string> readAll(const std::string& path);
+
+// What stands at a path, its symbolic links followed.
+struct Target {
+  std::string path;         // where the links lead; path itself when there are none
+  bool exists = false;      // something is there (at the end of the links)
+  bool regular = false;     // and it is a regular file
+  bool readOnly = false;    // and it may not be replaced: no write permission for
+                            // this user (for root: none at all), or Windows'
+                            // read-only attribute
+  std::uint32_t mode = 0;   // POSIX permission bits of the file (0 elsewhere)
+  std::int64_t owner = -1;  // POSIX owner and group of the file (-1 elsewhere)
+  std::int64_t group = -1;
+};
+
+// Follows the symbolic links at path (up to 40, relative targets from the
+// link's folder) and looks at what they lead to. Nothing when the links loop
+// or cannot be read. A link into /proc (/dev/stdout, /dev/fd/N) is not
+// followed: the path is then a special file (exists, not regular).
+std::optional<Target> inspect(const std::string& path);
+
+// A file of its own for one save, created exclusively beside a target: its
+// name is the target's with a random part and ".tmp" appended, and the
+// creation fails rather than open anything that already exists there, a
+// link included. It starts empty, open for writing, with the mode (and,
+// where allowed, the owner) of the file it is to replace. It is closed, and
+// deleted unless kept, when it goes.
+class TempFile {
+ public:
+  // Nothing when no such file can be created beside target (after a few
+  // names that were taken).
+  static std::optional<TempFile> beside(const Target& target);
+  TempFile(TempFile&& other) noexcept;
+  TempFile& operator=(TempFile&&) = delete;
+  TempFile(const TempFile&) = delete;
+  ~TempFile();
+
+  const std::string& path() const { return path_; }
+  // Writes all of data; false on any failure.
+  bool write(std::string_view data);
+  // Flushes the file to the disk and closes it; false on any failure (a
+  // full disk may only be reported here).
+  bool finish();
+  // After the file was renamed into place: nothing to delete.
+  void keep() { keep_ = true; }
+
+ private:
+  TempFile(std::string path, std::intptr_t handle) : path_(std::move(path)), handle_(handle) {}
+  void close();
+  std::string path_;
+  std::intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+  bool keep_ = false;
+};
 
 // Creates or truncates path, writes data and flushes it to the disk.
 // False on any failure (the file may then hold part of the data).
@@ -42,18 +117,70 @@ bool writeDurable(const std::string& path, std::string_view data);
 // the rename durable. False when it failed; to is then untouched.
 bool replace(const std::string& from, const std::string& to);
 
+// Keeps the file at from also as to without touching it, never replacing
+// anything at to: a hard link where the file system has them (else a
+// rename) on POSIX, a copy on Windows. False when to exists or it failed.
+bool keepAs(const std::string& from, const std::string& to);
+
 // Deletes a file; failures are ignored.
 void remove(const std::string& path);
 
-// The two file steps of a save; tests put a failing one in place of either.
+// tmp.write(data), then tmp.finish().
+bool writeAndFinish(TempFile& tmp, std::string_view data);
+
+// Writes all of data into the special file at path (standard output, a
+// pipe, a device) as it is: no temporary file, no truncation, no flush to a
+// disk. False on any failure, a full device included.
+bool writeInto(const std::string& path, std::string_view data);
+
+// The file steps of a save; tests put a failing one in place of either.
 struct SaveSteps {
-  bool (*write)(const std::string& path, std::string_view data) = writeDurable;
+  bool (*write)(TempFile& tmp, std::string_view data) = writeAndFinish;
   bool (*replace)(const std::string& from, const std::string& to) = files::replace;
 };
 
-// Writes text to "<path>.tmp" and, only when that fully succeeded, replaces
-// path with it. On any failure the ".tmp" file is deleted and path is left
-// exactly as it was. True when path now holds text.
+// "<path>.damaged" for n 0, else "<path>.damaged.<n>".
+std::string keptName(const std::string& path, int n);
+
+// The first kept name with nothing there yet: where a save would keep the
+// file at path now.
+std::string nextKeptName(const std::string& path);
+
+// What a save did besides writing the file.
+struct Saved {
+  std::string path;    // the file written: the end of the links at the path
+  std::string keptAs;  // where the file it replaced was kept, when it was
+};
+
+// How a save treats what it replaces.
+struct SaveRules {
+  // Text that is still worth keeping when the new text replaces it (a
+  // damaged settings file): it is kept beside the file first, as
+  // "<name>.damaged", ".damaged.1", ".damaged.2", … (never over an earlier
+  // one). A file too large to read for this check is kept as well. Null:
+  // nothing is kept.
+  bool (*damaged)(std::string_view old) = nullptr;
+  // What to do when something other than a regular file stands at the path
+  // (a device, a FIFO): false refuses the save; true writes into it as it
+  // is, without a temporary file (standard output, /dev/null).
+  bool writeIntoSpecial = false;
+};
+
+// Replaces the file at path (through its links) with text as one atomic
+// step: the text goes to a TempFile beside it, is flushed to the disk, and
+// only then renamed over the file, so that a reader, a crash or another save
+// at the same moment sees either the old file or the new one, whole. On
+// every failure the temporary file is removed and the file left as it was.
+// Refused, with a Vietnamese message naming the file:
+//   - a file that exists but cannot be read (while rules.damaged asks to
+//     look at it) or that is read-only;
+//   - a folder, and any other special file unless rules.writeIntoSpecial;
+//   - a damaged file that cannot be kept.
+// Failures to create, write, flush or rename give "không ghi được file %s".
+Result<Saved> saveFile(std::string_view text, const std::string& path, const SaveRules& rules = {},
+                       const SaveSteps& steps = {});
+
+// saveFile with the default rules; true when path now holds text.
 bool saveText(std::string_view text, const std::string& path, const SaveSteps& steps = {});
 
 }  // namespace qv::files

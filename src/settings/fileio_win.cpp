@@ -4,8 +4,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include <filesystem>
-#include <system_error>
+#include <cstdio>
+#include <random>
 
 #include "base/wintext.h"
 #include "settings/fileio.h"
@@ -53,6 +53,17 @@ std::optional<std::wstring> wide(const std::string& path) {
   auto w = utf16(path);
   if (!w) return std::nullopt;
   return *std::move(w);
+}
+
+// Writes all of data; false on any failure.
+bool writeAll(HANDLE h, std::string_view data) {
+  while (!data.empty()) {
+    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
+    DWORD n = 0;
+    if (!WriteFile(h, data.data(), chunk, &n, nullptr) || n == 0) return false;
+    data.remove_prefix(n);
+  }
+  return true;
 }
 
 HANDLE openFile(const std::string& path, DWORD access, DWORD share, DWORD disposition) {
@@ -110,36 +121,165 @@ bool canCreate(const std::string& path) {
   return true;
 }
 
+// Each folder on the way is made in turn; one that exists already (or a
+// drive or server part, which cannot be made) fails harmlessly. Not
+// std::filesystem: it alone would pull the whole iostream and locale
+// machinery of libstdc++ into the window program, a third of its size.
 void makeFolders(const std::string& path) {
   auto w = wide(path);
   if (!w) return;
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(*w), ec);
+  for (size_t i = 1; i <= w->size(); ++i) {
+    if (i < w->size() && (*w)[i] != L'\\' && (*w)[i] != L'/') continue;
+    CreateDirectoryW(w->substr(0, i).c_str(), nullptr);
+  }
 }
 
-std::optional<std::string> readAll(const std::string& path) {
+std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap) {
   Handle h(openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-  if (!h.ok()) return std::nullopt;
+  if (!h.ok()) {
+    const DWORD err = GetLastError();
+    if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
+      return std::unexpected(ReadFault::Missing);
+    if (err == ERROR_ACCESS_DENIED || err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION) {
+      // A folder cannot be opened this way either.
+      auto w = wide(path);
+      const DWORD attrs = w ? GetFileAttributesW(w->c_str()) : INVALID_FILE_ATTRIBUTES;
+      if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_DIRECTORY))
+        return std::unexpected(ReadFault::NotAFile);
+      return std::unexpected(ReadFault::Denied);
+    }
+    return std::unexpected(ReadFault::Failed);
+  }
+  // CON, NUL, COM1, a pipe: never read.
+  if (GetFileType(h.get()) != FILE_TYPE_DISK) return std::unexpected(ReadFault::NotAFile);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h.get(), &size)) return std::unexpected(ReadFault::Failed);
+  if (size.QuadPart > cap) return std::unexpected(ReadFault::TooLarge);
   std::string data;
+  data.reserve(static_cast<size_t>(size.QuadPart));
   char buf[65536];
   for (;;) {
     DWORD n = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return std::nullopt;
+    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return std::unexpected(ReadFault::Failed);
     if (n == 0) break;
     data.append(buf, n);
+    if (static_cast<std::int64_t>(data.size()) > cap) return std::unexpected(ReadFault::TooLarge);  // it grew
   }
   return data;
+}
+
+std::optional<std::string> readAll(const std::string& path) {
+  auto text = readRegular(path, kMaxReadBytes);
+  if (!text) return std::nullopt;
+  return *std::move(text);
+}
+
+namespace {
+
+// The path a symbolic link or junction leads to, when it leads somewhere.
+std::optional<std::string> finalPath(const std::wstring& w) {
+  Handle h(CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h.ok()) return std::nullopt;
+  std::wstring buf(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()), VOLUME_NAME_DOS);
+    if (n == 0) return std::nullopt;
+    if (n < buf.size()) {
+      buf.resize(n);
+      break;
+    }
+    buf.resize(n + 1);
+  }
+  if (buf.starts_with(L"\\\\?\\UNC\\")) buf = L"\\\\" + buf.substr(8);
+  else if (buf.starts_with(L"\\\\?\\")) buf = buf.substr(4);
+  return fromWide(buf);
+}
+
+}  // namespace
+
+std::optional<Target> inspect(const std::string& path) {
+  auto w = wide(path);
+  if (!w) return std::nullopt;
+  Target t;
+  t.path = path;
+  DWORD attrs = GetFileAttributesW(w->c_str());
+  if (attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // A link that leads nowhere is replaced like a missing file.
+    if (std::optional<std::string> to = finalPath(*w)) {
+      t.path = *to;
+      w = wide(t.path);
+      if (!w) return std::nullopt;
+      attrs = GetFileAttributesW(w->c_str());
+    }
+  }
+  if (attrs == INVALID_FILE_ATTRIBUTES) return t;
+  t.exists = true;
+  t.readOnly = (attrs & FILE_ATTRIBUTE_READONLY) != 0;
+  Handle h(CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  t.regular = !(attrs & FILE_ATTRIBUTE_DIRECTORY) && h.ok() && GetFileType(h.get()) == FILE_TYPE_DISK;
+  return t;
+}
+
+std::optional<TempFile> TempFile::beside(const Target& target) {
+  std::random_device rd;
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+    const std::string name = target.path + suffix;
+    // CREATE_NEW: a file or a link already there makes the creation fail.
+    HANDLE h = openFile(name, GENERIC_WRITE, 0, CREATE_NEW);
+    if (h != INVALID_HANDLE_VALUE) return TempFile(name, reinterpret_cast<std::intptr_t>(h));
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void TempFile::close() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+}
+
+TempFile::~TempFile() {
+  close();
+  if (!keep_) remove(path_);
+}
+
+bool TempFile::write(std::string_view data) {
+  if (handle_ == -1) return false;
+  return writeAll(reinterpret_cast<HANDLE>(handle_), data);
+}
+
+bool TempFile::finish() {
+  if (handle_ == -1) return false;
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
+  const bool flushed = FlushFileBuffers(h) != 0;
+  return CloseHandle(h) != 0 && flushed;
+}
+
+bool writeInto(const std::string& path, std::string_view data) {
+  Handle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+  if (!h.ok()) return false;
+  if (!writeAll(h.get(), data)) return false;
+  return h.close();
+}
+
+bool keepAs(const std::string& from, const std::string& to) {
+  auto f = wide(from);
+  auto t = wide(to);
+  if (!f || !t) return false;
+  // A copy, not a hard link: a second name of a file that another program
+  // holds open without allowing deletion could not be taken back should
+  // the save then fail. Never over anything.
+  return CopyFileW(f->c_str(), t->c_str(), TRUE) != 0;
 }
 
 bool writeDurable(const std::string& path, std::string_view data) {
   Handle h(openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
   if (!h.ok()) return false;
-  while (!data.empty()) {
-    DWORD chunk = data.size() > (1u << 30) ? (1u << 30) : static_cast<DWORD>(data.size());
-    DWORD n = 0;
-    if (!WriteFile(h.get(), data.data(), chunk, &n, nullptr) || n == 0) return false;
-    data.remove_prefix(n);
-  }
+  if (!writeAll(h.get(), data)) return false;
   if (!FlushFileBuffers(h.get())) return false;
   return h.close();
 }

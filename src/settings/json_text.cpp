@@ -1,5 +1,6 @@
 #include "settings/json_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -133,9 +134,13 @@ class DocBuilder {
   bool end_object() { return close(); }
   bool start_array(std::size_t) { return open(J::array()); }
   bool end_array() { return close(); }
-  bool parse_error(std::size_t, const std::string&, const J::exception&) { return false; }
+  bool parse_error(std::size_t position, const std::string&, const J::exception&) {
+    errorAt = position;
+    return false;
+  }
 
   J root;
+  std::size_t errorAt = 0;  // characters read when the reader stopped
 
  private:
   // Only the innermost open container ever grows, so the pointers to the
@@ -213,10 +218,19 @@ std::string readableJson(std::string_view text) {
   return out;
 }
 
-std::optional<JsonDoc> parseJson(std::string_view text) {
+std::optional<JsonDoc> parseJson(std::string_view text, JsonPlace* where) {
   DocBuilder b;
-  if (!JsonDoc::sax_parse(readableJson(text), &b)) return std::nullopt;
-  return std::move(b.root);
+  const std::string readable = readableJson(text);
+  if (JsonDoc::sax_parse(readable, &b)) return std::move(b.root);
+  if (where) {
+    // The reader counts the character it stopped at; readableJson keeps
+    // every line break where it was.
+    const std::string_view before = std::string_view(readable).substr(0, b.errorAt > 0 ? b.errorAt - 1 : 0);
+    const size_t lastBreak = before.rfind('\n');
+    where->line = 1 + static_cast<size_t>(std::ranges::count(before, '\n'));
+    where->column = before.size() - (lastBreak == std::string_view::npos ? 0 : lastBreak + 1) + 1;
+  }
+  return std::nullopt;
 }
 
 namespace {

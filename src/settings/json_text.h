@@ -23,11 +23,19 @@ using JsonDoc = nlohmann::ordered_json;
 // the reader to refuse.
 std::string readableJson(std::string_view text);
 
+// Where the reader stopped in a text that is not well-formed JSON: line and
+// column from 1, the column counted in bytes.
+struct JsonPlace {
+  size_t line = 0;
+  size_t column = 0;
+};
+
 // The document of a file's text, after readableJson; nothing when the text
-// is not well-formed JSON. Any nesting depth is read without recursion;
-// arrays and objects more than 8 levels deep are kept as null (no setting
-// lies deeper than 3).
-std::optional<JsonDoc> parseJson(std::string_view text);
+// is not well-formed JSON, and then *where (when given) says where the
+// reader stopped. Any nesting depth is read without recursion; arrays and
+// objects more than 8 levels deep are kept as null (no setting lies deeper
+// than 3).
+std::optional<JsonDoc> parseJson(std::string_view text, JsonPlace* where = nullptr);
 
 // Appends s as a JSON string literal: quote, backslash and control
 // characters escaped as usual, <, > and & as \u003c, \u003e and \u0026,

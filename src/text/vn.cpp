@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/utf8.h"
+#include "text/nfc.h"
 
 namespace qv {
 
@@ -108,8 +109,11 @@ const VNTables& vnTables() {
   return tables;
 }
 
-Bytes encodeVN(std::string_view text, std::int64_t kind) {
-  if (kind == 1) return Bytes(text);
+Bytes encodeVN(std::string_view raw, std::int64_t kind) {
+  // Decomposed letters are composed first, so that "e" + U+0302 + U+0323
+  // becomes the table letter "ệ" instead of "e" with only its tone mark.
+  const std::string text = nfc(raw);
+  if (kind == 1) return text;
   const VNTables& t = vnTables();
   Bytes out;
   out.reserve(text.size());

@@ -14,10 +14,15 @@
 
 namespace qv {
 
-// Never fails. For kinds other than 1, ASCII passes through, table letters
-// and (kind 0) the five tone marks are converted, other combining marks
-// (U+0300..U+036F) are dropped and everything else becomes '?'. Input that is
-// not valid UTF-8 decodes byte by byte as U+FFFD, so it becomes '?' too.
+// Never fails. The text is composed (NFC, text/nfc.h) first, so decomposed
+// and precomposed spellings give the same bytes; text already composed is
+// encoded as it is. Kind 1 returns the composed text (bytes that are not
+// valid UTF-8 copied unchanged). For other kinds, ASCII passes through,
+// table letters and (kind 0) the five tone marks are converted, other
+// combining marks (U+0300..U+036F) are dropped and everything else becomes
+// '?'. Input that is not valid UTF-8 decodes byte by byte as U+FFFD, so it
+// becomes '?' too. Control characters pass through: callers that send
+// operator text remove them first (textOnly, base/utf8.h).
 Bytes encodeVN(std::string_view text, std::int64_t kind);
 
 // The conversion tables behind encodeVN.

@@ -4,6 +4,7 @@
 
 #include "base/error.h"
 #include "base/utf8.h"
+#include "text/nfc.h"
 #include "text/words.h"
 #include "ticket/image_body.h"
 #include "ticket/text_body.h"
@@ -33,7 +34,7 @@ Result<Bytes> cmdQueue(const Config& c, std::string_view before, std::string_vie
   block += '\0';
   block += digitsOnly(c.Start);
   block += '\0';
-  if (c.Mode != 0) block += trimSpace(withoutNul(c.QR));
+  if (c.Mode != 0) block += nfc(trimSpace(textOnly(c.QR)));
   block += '\0';
   if (block.size() > kQueueBlock)
     return fail(fillMsg("nội dung quá dài (%d/1024 byte) – hãy rút ngắn các dòng", {std::to_string(block.size())}));

@@ -20,9 +20,9 @@ inline constexpr size_t kQueueBlock = 1024;
 Steps cmdMode(std::int64_t kind);
 
 // The programme block: 1F 5B, before, 00, after, 00, digitsOnly(Start), 00,
-// the QR text (QR without NUL characters, trimmed; printer text only, empty
-// for Mode 0), 00, padded
-// with 00 to exactly 1024 bytes. Content longer than 1024 bytes fails with
+// the QR text (QR without control characters, trimmed, composed (NFC);
+// printer text only, empty for Mode 0), 00, padded with 00 to exactly 1024
+// bytes. Content longer than 1024 bytes fails with
 // "nội dung quá dài (%d/1024 byte) – hãy rút ngắn các dòng".
 Result<Bytes> cmdQueue(const Config& c, std::string_view before, std::string_view after);
 

@@ -47,7 +47,7 @@ Bytes textSep(const Config& c) { return escAlign(1) + escSize(false, 1, 1) + sep
 Bytes textLine(const Line& l, std::int64_t kind) {
   if (blankText(l.Text)) return {};
   const std::int64_t f = ptMul(l.Pt);
-  return escAlign(l.Align) + escSize(l.Bold, f, f) + encodeVN(withoutNul(l.Text), kind) + "\r\n";
+  return escAlign(l.Align) + escSize(l.Bold, f, f) + encodeVN(textOnly(l.Text), kind) + "\r\n";
 }
 
 Bytes backFeed(std::int64_t mm, std::int64_t cmd) {

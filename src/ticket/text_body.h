@@ -50,8 +50,8 @@ std::optional<std::uint16_t> startNumber(std::string_view s);
 // The separator rule: centred, plain, min(SepLen, sepCols(Paper)) dashes, LF.
 Bytes textSep(const Config& c);
 
-// One text line (align, size from ptMul(Pt), encoded text without NUL
-// characters, CR LF), or no bytes at all for a blank line.
+// One text line (align, size from ptMul(Pt), the text without control
+// characters (textOnly) encoded, CR LF), or no bytes at all for a blank line.
 Bytes textLine(const Line& l, std::int64_t kind);
 
 // The reverse feed before the number: nothing for mm <= 0, ESC e 4*mm with

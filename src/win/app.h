@@ -131,8 +131,9 @@ double screenDpiScale();
 // antialiased.
 HFONT createFont(int height, bool bold, const wchar_t* face);
 
-// Settings load and save through Options::settingsPath.
-Config loadSettings(const App& app);
+// Settings load and save through Options::settingsPath; the load tells what
+// it found (a damaged or unreadable file, with its warning).
+LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
 
 // Start-up from loading the settings to the 30-second timer: brushes, fonts,

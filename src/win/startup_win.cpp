@@ -16,6 +16,7 @@
 #include "win/controls.h"
 #include "win/form.h"
 #include "win/handlers.h"
+#include "win/paint.h"
 
 namespace qv {
 
@@ -155,8 +156,8 @@ HFONT createFont(int height, bool bold, const wchar_t* face) {
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
-Config loadSettings(const App& app) {
-  return app.options.settingsPath.empty() ? loadConfig() : loadConfigFrom(app.options.settingsPath);
+LoadedConfig loadSettings(const App& app) {
+  return loadConfigFile(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath);
 }
 
 void saveSettings(const App& app) {
@@ -168,7 +169,8 @@ void saveSettings(const App& app) {
 
 bool createApp(App& app) {
   app.dpiScale = app.options.dpiScale.value_or(screenDpiScale());
-  app.cfg = loadSettings(app);
+  LoadedConfig loaded = loadSettings(app);
+  app.cfg = std::move(loaded.cfg);
   loadBrandLogo(app);
   app.hInst = GetModuleHandleW(nullptr);
 
@@ -201,6 +203,14 @@ bool createApp(App& app) {
   buildUI(app);
   writeUI(app);
   refresh(app);
+  // A damaged or unreadable settings file is named at once: the first save
+  // keeps a damaged one aside, and an unreadable one is never saved over.
+  // The status line shows it before a model is chosen too, since the
+  // defaults it leaves have none.
+  if (!loaded.warning.empty()) {
+    setStatus(app, "Cảnh báo: " + loaded.warning, colErr);
+    ShowWindow(app.lblStatus, SW_SHOW);
+  }
   if (app.options.show) {
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);

@@ -27,10 +27,16 @@ if(NOT CMAKE_CROSSCOMPILING)
     SEED=${cli_config_data}/v1.json SEED_AS=fendral.json RC=0 STDOUT_EMPTY=1
     "STDERR_REGEX=saved to .*fendral\\.json"
     FILE=fendral.json FILE_IS=${cli_config_data}/v1-repaired.json ABSENT=fendral.json.tmp)
+  # A read-only file is not replaced (root included).
   cli_config_case(save_fails_keeps_file "ARGS=config|--config|@WORK@/fendral.json|--save"
-    SEED=${cli_config_data}/v1.json SEED_AS=fendral.json TMPDIR_AS=fendral.json.tmp RC=1 STDOUT_EMPTY=1
-    "STDERR_REGEX=cannot save"
+    SEED=${cli_config_data}/v1.json SEED_AS=fendral.json READONLY=1 RC=1 STDOUT_EMPTY=1
+    "STDERR_REGEX=cannot save.*chỉ đọc"
     FILE=fendral.json FILE_IS=${cli_config_data}/v1.json)
+  # A folder at the old fixed temporary name is no obstacle any more.
+  cli_config_case(save_beside_tmp_folder "ARGS=config|--config|@WORK@/fendral.json|--save"
+    SEED=${cli_config_data}/v1.json SEED_AS=fendral.json TMPDIR_AS=fendral.json.tmp RC=0 STDOUT_EMPTY=1
+    "STDERR_REGEX=saved to .*fendral\\.json"
+    FILE=fendral.json FILE_IS=${cli_config_data}/v1-repaired.json)
   cli_config_case(missing_file "ARGS=config|--config|@WORK@/none.json" RC=2 STDOUT_EMPTY=1
     "STDERR_REGEX=cannot read settings file .*none\\.json" ABSENT=none.json)
   cli_config_case(unknown_option "ARGS=config|--verbose" RC=2 STDOUT_EMPTY=1

@@ -30,8 +30,11 @@ if(NOT CMAKE_CROSSCOMPILING)
     STDERR "at most one")
   quorvan_cli_case(steps_bad_now ARGS steps|--config|${_cfg}/pelo_text.json|--now|05/03/2025 RC 2 STDERR "--now")
   quorvan_cli_case(steps_missing_config ARGS steps|--config|${_cfg}/no-such-file.json RC 2 STDERR "no-such-file")
-  quorvan_cli_case(steps_unknown_option ARGS steps|--config|${_cfg}/pelo_text.json|--upload RC 2
-    STDERR "unknown option --upload")
+  quorvan_cli_case(steps_unknown_option ARGS steps|--config|${_cfg}/pelo_text.json|--uplaod RC 2
+    STDERR "unknown option --uplaod")
+  # --upload names the default job, as for send.
+  quorvan_cli_case(steps_upload_flag ARGS steps|--config|${_cfg}/pelo_text.json|${_now}|--upload
+    STDOUT_FILE ${_golden}/pelo_text_cp1258.steps)
   quorvan_cli_case(steps_raw_unwritable ARGS steps|--config|${_cfg}/pelo_text.json|--raw|/nonexistent/dir/x.bin RC 2
     STDERR "cannot write")
 endif()

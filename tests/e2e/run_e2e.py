@@ -448,7 +448,7 @@ def auto_feed(case):
 
 def damaged_state(case):
     """A state file the printer cannot read is kept beside it as .damaged, a
-    second one as .damaged.2 (the first copy stays), and the printer starts
+    second one as .damaged.1 (the first copy stays), and the printer starts
     empty; when no copy name is free, the printer stops rather than
     overwrite the file."""
     out = os.path.join(case.work, "out")
@@ -459,7 +459,7 @@ def damaged_state(case):
             f.write(text)
         with case.printer() as p:
             p.stop()
-        kept = state + ".damaged" + ("" if n == 1 else f".{n}")
+        kept = state + ".damaged" + ("" if n == 1 else f".{n - 1}")
         expect(f"damaged file {n} is kept", open(kept).read() == text)
         log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
         expect("it says so", "kept as " + kept + "," in log, log)
@@ -467,7 +467,7 @@ def damaged_state(case):
 
     with open(state, "w") as f:
         f.write("{damaged a third time")
-    for n in range(3, 100):
+    for n in range(2, 100):
         os.makedirs(os.path.join(f"{state}.damaged.{n}", "in-the-way"))
     run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", out],
                          capture_output=True, text=True, timeout=60)

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "link/net.h"
 #include "link/spool.h"
 #include "sink.h"
+#include "testnet.h"
 
 namespace qv {
 namespace {
@@ -282,11 +284,18 @@ TEST(RunSteps, PrintJobFailureStopsTheListAndSkipsItsPause) {
 }
 
 #ifndef _WIN32
-TEST(RawPrint, PrintQueuesExistOnlyOnWindows) {
+// Print queues are CUPS's here (tests/e2e/run_site.py drives a real
+// scheduler). One that cannot be reached, on a loopback port nothing
+// listens on (never the machine's own): the queue cannot be opened, the
+// scheduler is named, and there is no queue to list.
+TEST(RawPrint, UnreachableSpoolerCannotOpenTheQueue) {
+  const std::string server = "127.0.0.1:" + std::to_string(test::freePort());
+  ASSERT_EQ(setenv("CUPS_SERVER", server.c_str(), 1), 0);
   auto r = rawPrint("XP-80", "abc");
   ASSERT_FALSE(r.has_value());
-  EXPECT_NE(r.error().msg.find("chỉ có trên Windows"), std::string::npos) << r.error().msg;
+  EXPECT_TRUE(r.error().msg.starts_with("không mở được máy in \"XP-80\" (" + server + ": ")) << r.error().msg;
   EXPECT_TRUE(listPrinters().empty());
+  unsetenv("CUPS_SERVER");
 }
 #endif
 

@@ -109,10 +109,10 @@ const RoundTrip kRoundTrips[] = {
     {"utf8_all_letters", "1F 1B 6C 0A 00 00", 1, kAllLetters, kAllLetters},
     {"cp1258_sira_table", "1B 4E 03 00 1F 1B 1F FF 15 0A", 0, "SỐ THỨ TỰ CỦA BẠN", "SỐ THỨ TỰ CỦA BẠN"},
     {"plain_in_any_table", "", 2, "Số thứ tự – Đà Nẵng", "So thu tu ? Da Nang"},
-    // e, U+0302, U+0301 is ế typed decomposed: the encoder keeps the acute
-    // only, so the printer shows é, as a real one would.
-    {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "e\xCC\x82\xCC\x81", "é"},
-    {"utf8_decomposed_composes", "1F 1B 6C 0A 00 00", 1, "Vie\xCC\xA3\xCC\x82t", "Viẹ\xCC\x82t"},
+    // e, U+0302, U+0301 is ế typed decomposed: the encoder composes it
+    // first, so the printer shows ế in either table.
+    {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "e\xCC\x82\xCC\x81", "ế"},
+    {"utf8_decomposed_composes", "1F 1B 6C 0A 00 00", 1, "Vie\xCC\xA3\xCC\x82t", "Việt"},
 };
 
 class CharsetRoundTrip : public ::testing::TestWithParam<RoundTrip> {};

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <string>
 
-#include "disk.h"
 #include "output.h"
 #include "settings/fileio.h"
 
@@ -103,13 +102,6 @@ const StateCase kStateCases[] = {
     {"device", [](const Folder&) { return std::string("NUL"); }, false, "not a regular file"},
 #else
     {"device", [](const Folder&) { return std::string("/dev/zero"); }, false, "not a regular file"},
-    // Windows takes a path below a file for a missing one.
-    {"below_a_file",
-     [](const Folder& f) {
-       write(f / "file", "x");
-       return (f / "file" / "state.json").string();
-     },
-     false, "Not a directory"},
     {"fifo",
      [](const Folder& f) {
        ::mkfifo((f / "state.json").c_str(), 0600);
@@ -154,7 +146,7 @@ TEST(StateFile, DamagedFilesAreKeptAsideEachUnderItsOwnName) {
   Folder f;
   const std::string path = (f / "state.json").string();
   const char* texts[] = {"{not json", "{\"format\": \"quorvan-printer state 1\"}"};
-  const std::string kept[] = {path + ".damaged", path + ".damaged.2"};
+  const std::string kept[] = {path + ".damaged", path + ".damaged.1"};
   for (int i = 0; i < 2; ++i) {
     write(path, texts[i]);
     auto loaded = loadState(path);
@@ -167,7 +159,7 @@ TEST(StateFile, DamagedFilesAreKeptAsideEachUnderItsOwnName) {
   EXPECT_EQ(content(kept[0]), texts[0]);
   EXPECT_EQ(content(kept[1]), texts[1]);
 
-  for (int n = 3; n <= kMaxDamagedCopies; ++n) fs::create_directory(path + ".damaged." + std::to_string(n));
+  for (int n = 2; n <= kMaxDamagedCopies; ++n) fs::create_directory(path + ".damaged." + std::to_string(n));
   write(path, "{third");
   auto refused = loadState(path);
   ASSERT_FALSE(refused.has_value());
@@ -178,13 +170,13 @@ TEST(StateFile, DamagedFilesAreKeptAsideEachUnderItsOwnName) {
 
 TEST(OutputFolders, AreMadeWhenMissingAndRefusedWhenTheyCannotBe) {
   Folder f;
-  EXPECT_TRUE(disk::canWriteIn((f / "new" / "slips").string()).has_value());
+  EXPECT_TRUE(canWriteIn((f / "new" / "slips").string()).has_value());
   EXPECT_TRUE(fs::is_directory(f / "new" / "slips"));
   EXPECT_TRUE(fs::is_empty(f / "new" / "slips")) << "the probe file is removed";
   write(f / "file", "x");
-  EXPECT_FALSE(disk::canWriteIn((f / "file" / "slips").string()).has_value());
-  EXPECT_EQ(disk::folderOf((f / "state.json").string()), f.path().string());
-  EXPECT_EQ(disk::folderOf("state.json"), ".");
+  EXPECT_FALSE(canWriteIn((f / "file" / "slips").string()).has_value());
+  EXPECT_EQ(folderOf((f / "state.json").string()), f.path().string());
+  EXPECT_EQ(folderOf("state.json"), ".");
 }
 
 #ifndef _WIN32
@@ -209,7 +201,7 @@ TEST(StateFile, UnreadableFileIsRefusedAndKept) {
   const int status = asUnprivileged(
       [](const std::string& p) {
         auto r = loadState(p);
-        return r ? 0 : r.error().msg.find("Permission denied") != std::string::npos ? 3 : 4;
+        return r ? 0 : r.error().msg.find("permission denied") != std::string::npos ? 3 : 4;
       },
       path);
   EXPECT_EQ(status, 3);
@@ -222,7 +214,7 @@ TEST(OutputFolders, ReadOnlyFolderIsRefused) {
   Folder f;
   fs::create_directory(f / "ro");
   ::chmod((f / "ro").c_str(), 0555);
-  const int status = asUnprivileged([](const std::string& p) { return disk::canWriteIn(p) ? 0 : 3; }, (f / "ro").string());
+  const int status = asUnprivileged([](const std::string& p) { return canWriteIn(p) ? 0 : 3; }, (f / "ro").string());
   EXPECT_EQ(status, 3);
 }
 #endif

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,48 @@ TEST(Blocks, LogoIsDitheredWhileTextIsThresholded) {
   // Everything left and right of the logo and above the label is white.
   EXPECT_EQ(share(0, 0, 144, 200), 0.0);
   EXPECT_EQ(share(432, 0, 144, 200), 0.0);
+}
+
+// Alignment values of the file are decided as the 64-bit values they are:
+// 0 left, 2 right, anything else centred. (Narrowed to 32 bits first,
+// 4294967296 aligned left and 4294967298 right.)
+struct AlignCase {
+  std::int64_t value;
+  int want;  // 0 left, 1 centre, 2 right
+};
+const AlignCase kAligns[] = {{0, 0},           {1, 1},           {2, 2}, {3, 1}, {-1, 1}, {4294967296, 1},
+                             {4294967298, 1}, {-4294967294, 1}, {INT64_MIN, 1}, {INT64_MAX, 1}};
+
+TEST(Layout, AlignmentOutOfRangeIsCentred) {
+  for (const AlignCase& k : kAligns) {
+    Config c = emptyTicket();
+    c.QR = "hello";
+    c.QRAlign = k.value;
+    c.Lines[0].Align = k.value;  // the form and the loader keep 0..2; a line item takes it all the same
+    c.Lines[0].Text = "top";
+    const std::optional<item> qr = qrItem(c);
+    ASSERT_TRUE(qr);
+    EXPECT_EQ(qr->align, k.want) << k.value;
+    EXPECT_EQ(lineItem(c.Lines[0]).align, k.want) << k.value;
+  }
+}
+
+// The logo, half the paper wide, lies in the left, middle or right half.
+TEST(Blocks, LogoAlignmentOutOfRangeIsCentred) {
+  for (const AlignCase& k : kAligns) {
+    Config c = emptyTicket();
+    c.Logo = data("ticket/black16.png");
+    c.LogoWidth = 50;
+    c.LogoAlign = k.value;
+    const Result<Blocks> b = renderBlocks(c, kNow);
+    ASSERT_TRUE(b) << b.error().msg;
+    const int y = 20;  // inside the logo: rows 4 to 291
+    EXPECT_EQ(b->head.Black(10, y), k.want == 0) << k.value;
+    EXPECT_EQ(b->head.Black(565, y), k.want == 2) << k.value;
+    if (k.want == 1) {
+      EXPECT_TRUE(b->head.Black(288, y)) << k.value;
+    }
+  }
 }
 
 TEST(Blocks, UnreadableLogoFailsWithTheLoadersMessage) {

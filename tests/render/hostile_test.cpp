@@ -1,6 +1,6 @@
 // Rendering and logo loading on input that once did damage: glyphs reaching
 // past the raster's edges, JPEG files whose Huffman tables claim more codes
-// than a table holds.
+// than a table holds, a FIFO or a device named as the logo.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +12,11 @@
 
 #include "render/raster.h"
 #include "render/render.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace qv {
 namespace {
@@ -88,6 +93,32 @@ TEST(HostileLogo, JpegHuffmanTableOverItsRoomIsRefused) {
   }
   std::filesystem::remove(path);
 }
+
+#ifndef _WIN32
+// A FIFO named as the logo would keep a blocking open waiting for a writer
+// forever, and a device would be read without end: neither is read, on
+// either path, and the loader's message names the file.
+TEST(HostileLogo, FifoAndDeviceAreNotRead) {
+  const std::string dir = std::filesystem::temp_directory_path().string() + "/quorvan-logo-fifo-" +
+                          std::to_string(::getpid());
+  std::filesystem::create_directories(dir);
+  ASSERT_EQ(::mkfifo((dir + "/logo.png").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo((dir + "/logo.bmp").c_str(), 0600), 0);
+  struct Case {
+    std::string path;
+    std::string msg;
+  };
+  for (const Case& k : {Case{dir + "/logo.png", "không mở được file logo logo.png"},
+                        Case{dir + "/logo.bmp", "không đọc được file logo logo.bmp"},
+                        Case{"/dev/zero", "không mở được file logo zero"},
+                        Case{"/dev/urandom", "không mở được file logo urandom"}}) {
+    const Result<rgba> r = loadLogo(k.path);
+    ASSERT_FALSE(r) << k.path;
+    EXPECT_EQ(r.error().msg, k.msg);
+  }
+  std::filesystem::remove_all(dir);
+}
+#endif
 
 }  // namespace
 }  // namespace qv

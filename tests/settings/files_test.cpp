@@ -1,6 +1,7 @@
 // Where the settings file lives, and saving it without ever losing the old one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,6 +44,14 @@ std::string readBytes(const std::string& path) {
 bool present(const std::string& path) {
   std::error_code ec;
   return fs::exists(P(path), ec);
+}
+
+// The names in a folder, sorted: what a save left beside the file.
+std::vector<std::string> names(const std::string& dir) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(P(dir))) out.push_back(S(e.path().filename()));
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 // A fresh folder per test, removed afterwards.
@@ -186,7 +195,7 @@ TEST_F(Files, SaveCreatesThenReplacesLeavingNoTmp) {
   EXPECT_EQ(readBytes(path), configJson(defaultConfig()));
   ASSERT_TRUE(saveConfigTo(changed(), path));
   EXPECT_EQ(readBytes(path), configJson(changed()));
-  EXPECT_FALSE(present(path + ".tmp"));
+  EXPECT_EQ(names(at("")), std::vector<std::string>{"fendral.json"});  // no temporary file left
   EXPECT_EQ(loadConfigFrom(path), changed());
 }
 
@@ -198,16 +207,21 @@ TEST_F(Files, SaveAndLoadUnderAVietnameseFolderName) {
   EXPECT_EQ(P(cfgPathIn(at("Thư mục cài đặt"), std::nullopt)), P(path));
 }
 
-// Each way a save can fail must leave the old file byte for byte, and no
-// ".tmp" beside it.
-TEST_F(Files, FailedWriteLeavesTheOldFile) {
+// Each save writes a temporary file of its own: whatever stands at the
+// fixed name "<name>.tmp" is neither used nor in the way.
+TEST_F(Files, FixedTmpNameIsNoObstacle) {
   const std::string path = at("fendral.json");
-  const std::string old = "{\"host\": \"old\"}";
-  writeBytes(path, old);
-  fs::create_directories(P(path + ".tmp"));  // the .tmp cannot be opened for writing
-  EXPECT_FALSE(saveConfigTo(changed(), path));
-  EXPECT_EQ(readBytes(path), old);
+  writeBytes(path, "{\"host\": \"old\"}");
+  fs::create_directories(P(path + ".tmp"));
+  writeBytes(path + ".tmp/keep", "x");
+  ASSERT_TRUE(saveConfigTo(changed(), path));
+  EXPECT_EQ(readBytes(path), configJson(changed()));
+  EXPECT_EQ(readBytes(path + ".tmp/keep"), "x");
+  EXPECT_EQ(names(at("")), (std::vector<std::string>{"fendral.json", "fendral.json.tmp"}));
 }
+
+// Each way a save can fail must leave the old file byte for byte, and
+// nothing beside it.
 
 TEST_F(Files, SaveIntoAMissingPlaceFails) { EXPECT_FALSE(saveConfigTo(changed(), unwritable() + "/fendral.json")); }
 
@@ -215,13 +229,13 @@ TEST_F(Files, PartialWriteIsRemoved) {
   const std::string path = at("fendral.json");
   writeBytes(path, "old");
   files::SaveSteps steps;
-  steps.write = [](const std::string& p, std::string_view data) {
-    files::writeDurable(p, data.substr(0, 10));  // then the disk fills up
+  steps.write = [](files::TempFile& t, std::string_view data) {
+    t.write(data.substr(0, 10));  // then the disk fills up
     return false;
   };
   EXPECT_FALSE(files::saveText(configJson(changed()), path, steps));
   EXPECT_EQ(readBytes(path), "old");
-  EXPECT_FALSE(present(path + ".tmp"));
+  EXPECT_EQ(names(at("")), std::vector<std::string>{"fendral.json"});
 }
 
 TEST_F(Files, FailedRenameLeavesTheOldFile) {
@@ -231,7 +245,7 @@ TEST_F(Files, FailedRenameLeavesTheOldFile) {
   steps.replace = [](const std::string&, const std::string&) { return false; };
   EXPECT_FALSE(files::saveText(configJson(changed()), path, steps));
   EXPECT_EQ(readBytes(path), "old");
-  EXPECT_FALSE(present(path + ".tmp"));
+  EXPECT_EQ(names(at("")), std::vector<std::string>{"fendral.json"});
 }
 
 #ifdef _WIN32
@@ -245,7 +259,7 @@ TEST_F(Files, RenameOverAFileHeldOpenFailsCleanly) {
   EXPECT_FALSE(saveConfigTo(changed(), path));
   CloseHandle(h);
   EXPECT_EQ(readBytes(path), "old");
-  EXPECT_FALSE(present(path + ".tmp"));
+  EXPECT_EQ(names(at("")), std::vector<std::string>{"fendral.json"});
   EXPECT_TRUE(saveConfigTo(changed(), path));  // and works once it is closed
 }
 #else
@@ -255,7 +269,7 @@ TEST_F(Files, RenameOverAFolderFailsCleanly) {
   writeBytes(path + "/keep", "old");
   EXPECT_FALSE(saveConfigTo(changed(), path));
   EXPECT_EQ(readBytes(path + "/keep"), "old");
-  EXPECT_FALSE(present(path + ".tmp"));
+  EXPECT_EQ(names(at("")), std::vector<std::string>{"fendral.json"});
 }
 #endif
 

@@ -45,6 +45,12 @@ class RefusedSave : public testing::Test {
 #endif
     fs::remove_all(root_, ec);
   }
+  // Nothing but the settings file in its folder: no temporary file left.
+  bool onlyTheFile() const {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(root_)) n += e.path().filename() == "fendral.json" ? 1 : 100;
+    return n == 1;
+  }
   std::string content() const {
     std::ifstream in(path_, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -77,7 +83,7 @@ TEST_F(RefusedSave, DiskFullInTheMiddleOfTheNewFile) {
 
   EXPECT_FALSE(saved);
   EXPECT_EQ(content(), kOld);
-  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  EXPECT_TRUE(onlyTheFile());
   ASSERT_TRUE(saveConfigTo(changed(), path_)) << "with room again the save goes through";
   EXPECT_EQ(loadConfigFrom(path_), changed());
 }
@@ -88,20 +94,22 @@ TEST_F(RefusedSave, FullDeviceIsAFailedWrite) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(files::writeDurable("/dev/full", configJson(changed())));
   files::SaveSteps steps;
-  steps.write = [](const std::string&, std::string_view data) { return files::writeDurable("/dev/full", data); };
+  steps.write = [](files::TempFile&, std::string_view data) { return files::writeDurable("/dev/full", data); };
   EXPECT_FALSE(files::saveText(configJson(changed()), path_, steps));
   EXPECT_EQ(content(), kOld);
+  EXPECT_TRUE(onlyTheFile());
 }
 #else
-// A settings file marked read-only: Windows refuses to replace it, and the
-// old file stays whole (Wine running as root replaces it all the same; the
-// file is then the new one, whole). Either way nothing is left beside it.
-TEST_F(RefusedSave, ReadOnlySettingsFileIsEitherLeftOrReplacedWhole) {
+// A settings file marked read-only is not replaced, with a message (Wine
+// running as root would replace it; the save looks first), and nothing is
+// left beside it.
+TEST_F(RefusedSave, ReadOnlySettingsFileIsLeftAlone) {
   ASSERT_TRUE(SetFileAttributesW(u16(path_).c_str(), FILE_ATTRIBUTE_READONLY));
-  const bool saved = saveConfigTo(changed(), path_);
-  std::printf("read-only settings file %s\n", saved ? "replaced" : "left alone");
-  EXPECT_EQ(content(), saved ? configJson(changed()) : std::string(kOld));
-  EXPECT_FALSE(fs::exists(path_ + ".tmp"));
+  const Result<SavedConfig> saved = saveConfigFile(changed(), path_);
+  ASSERT_FALSE(saved);
+  EXPECT_NE(saved.error().msg.find("chỉ đọc"), std::string::npos) << saved.error().msg;
+  EXPECT_EQ(content(), kOld);
+  EXPECT_TRUE(onlyTheFile());
 }
 #endif
 

@@ -4,6 +4,8 @@
 
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/hex.h"
 #include "base/utf8.h"
@@ -94,6 +96,53 @@ TEST(VNTables, TheFiveToneMarks) {
   }
 }
 
+// Each vowel family as it decomposes: base letter, the mark that makes the
+// family (breve, circumflex, horn or none), and its six precomposed forms in
+// the tone order below.
+struct Family {
+  const char* base;
+  const char* mark;
+  const char* forms;
+};
+const Family kFamilies[] = {
+    {"A", "", "AÀÁÃẢẠ"}, {"A", "\u0306", "ĂẰẮẴẲẶ"}, {"A", "\u0302", "ÂẦẤẪẨẬ"}, {"E", "", "EÈÉẼẺẸ"},
+    {"E", "\u0302", "ÊỀẾỄỂỆ"}, {"I", "", "IÌÍĨỈỊ"}, {"O", "", "OÒÓÕỎỌ"}, {"O", "\u0302", "ÔỒỐỖỔỘ"},
+    {"O", "\u031B", "ƠỜỚỠỞỢ"}, {"U", "", "UÙÚŨỦỤ"}, {"U", "\u031B", "ƯỪỨỮỬỰ"}, {"Y", "", "YỲÝỸỶỴ"},
+    {"a", "", "aàáãảạ"}, {"a", "\u0306", "ăằắẵẳặ"}, {"a", "\u0302", "âầấẫẩậ"}, {"e", "", "eèéẽẻẹ"},
+    {"e", "\u0302", "êềếễểệ"}, {"i", "", "iìíĩỉị"}, {"o", "", "oòóõỏọ"}, {"o", "\u0302", "ôồốỗổộ"},
+    {"o", "\u031B", "ơờớỡởợ"}, {"u", "", "uùúũủụ"}, {"u", "\u031B", "ưừứữửự"}, {"y", "", "yỳýỹỷỵ"},
+};
+const char* const kTones[] = {"", "\u0300", "\u0301", "\u0303", "\u0309", "\u0323"};
+
+// The 132 accented vowels, each spelled decomposed, give the bytes of the
+// precomposed letter in every kind. Marks of different classes may stand in
+// either order (the dot below before or after the circumflex, the horn
+// before or after the tone): both spellings are tried. (Đ and đ have no
+// decomposition.)
+TEST(EncodeVNDecomposed, EveryLetterInEveryKind) {
+  int letters = 0;
+  for (const Family& f : kFamilies) {
+    const std::vector<char32_t> forms = codePoints(f.forms);
+    ASSERT_EQ(forms.size(), 6u) << f.forms;
+    for (int tone = 0; tone < 6; ++tone) {
+      std::string composed;
+      appendUtf8(composed, forms[static_cast<size_t>(tone)]);
+      if (composed == f.base) continue;  // a plain ASCII vowel
+      ++letters;
+      std::vector<std::string> spellings{std::string(f.base) + f.mark + kTones[tone]};
+      // Two marks above the letter are not interchangeable (à with a breve
+      // is not ằ); a horn or a dot below may go either side of the other.
+      const bool bothAbove = *f.mark != '\0' && std::string_view(f.mark) != "\u031B" && tone != 5;
+      if (!bothAbove) spellings.push_back(std::string(f.base) + kTones[tone] + f.mark);
+      for (const std::string& decomposed : spellings)
+        for (std::int64_t kind : {0, 1, 2})
+          EXPECT_EQ(toHex(encodeVN(decomposed, kind)), toHex(encodeVN(composed, kind)))
+              << composed << " kind " << kind << " spelled " << toHex(decomposed);
+    }
+  }
+  EXPECT_EQ(letters, 132);
+}
+
 struct Case {
   const char* name;
   std::string text;
@@ -134,15 +183,24 @@ const Case kCases[] = {
     {"TruncatedSequenceAtEnd", "A\xE1\xBB", 0, "413f3f"},
     {"OverlongSlash", "\xC0\xAF", 0, "3f3f"},
     {"AsciiControlsPass", std::string("\0\r\n\x7F", 4), 0, "000d0a7f"},
-    // e + circumflex + acute: only the tone mark survives under code page 1258.
-    {"DecomposedKeepsToneOnly", "e\xCC\x82\xCC\x81", 0, "65ec"},
-    {"DecomposedAllMarks", "a\xCC\x86\xCC\xA3", 0, "61f2"},
-    {"DecomposedHornDropped", "o\xCC\x9B\xCC\x80", 0, "6fcc"},
-    {"DecomposedPlainDropsAll", "e\xCC\x82\xCC\x81", 2, "65"},
+    // Decomposed letters are composed first: e + circumflex + acute is the
+    // table letter ế, not e with its tone mark alone.
+    {"DecomposedComposed", "e\xCC\x82\xCC\x81", 0, "eaec"},
+    {"DecomposedBreveAndDot", "a\xCC\x86\xCC\xA3", 0, "e3f2"},
+    {"DecomposedHorn", "o\xCC\x9B\xCC\x80", 0, "f5cc"},
+    {"DecomposedPlain", "e\xCC\x82\xCC\x81", 2, "65"},
+    {"DecomposedUtf8", "e\xCC\x82\xCC\x81", 1, "e1babf"},
+    // The example of a macOS file: "Việt" with its marks in the order typed.
+    {"DecomposedViet", "Vie\xCC\x82\xCC\xA3t", 0, "5669eaf274"},
+    {"DecomposedVietUtf8", "Vie\xCC\x82\xCC\xA3t", 1, "5669e1bb8774"},
+    // Nothing composes across a byte that is not UTF-8; under UTF-8 the
+    // bytes stay as they came.
+    {"NoCompositionAcrossInvalidByte", "e\xFF\xCC\x81", 0, "653fec"},
+    {"InvalidByteBeforeMarkCopied", "e\xFF\xCC\x81", 1, "65ffcc81"},
     {"LastCombiningMarkDropped", "a\xCD\xAF", 0, "61"},
     {"PastCombiningBlock", "a\xCD\xB0", 0, "613f"},
     {"Emoji", "\xF0\x9F\x98\x80", 0, "3f"},
-    {"UnknownKindKeepsAscii", "Số e\xCC\x81", 7, "533f2065"},
+    {"UnknownKindKeepsAscii", "Số e\xCC\x81 e", 7, "533f203f2065"},
     {"NegativeKind", "Đ", -1, "3f"},
     {"Sentence", "Xin cảm ơn Quý khách!", 0, "58696e206361d26d20f56e20517579ec206b68e1636821"},
 };

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "base/error.h"
-#include "disk.h"
+#include "base/version.h"
 #include "serve.h"
+#include "settings/fileio.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr const char* kUsage =
     "  --out DIR           folder of the slips (default phieu-in)\n"
     "  --state FILE        state file (default DIR/printer-state.json); a missing\n"
     "                      file is a new printer, a damaged one is kept aside as\n"
-    "                      FILE.damaged (then .damaged.2, ...); anything else that\n"
+    "                      FILE.damaged (then .damaged.1, ...); anything else that\n"
     "                      is not a readable regular file stops the printer\n"
     "  --paper 80|58       paper width: 576 or 384 dots (default 80)\n"
     "  --auto-feed N       press FEED N times after each programme received\n"
@@ -205,9 +206,9 @@ qv::Result<Args> parseArgs(std::vector<std::string> args) {
 qv::Result<int> controlPortOf(const Args& a) {
   if (a.control) return *a.control;
   if (!a.portFile) return qv::printer::ServeOptions{}.controlPort;
-  auto text = qv::printer::disk::readRegular(*a.portFile, 4096);
-  if (!text || !*text) return qv::fail("cannot read the port file " + *a.portFile);
-  const std::string& t = **text;
+  auto text = qv::files::readRegular(*a.portFile, 4096);
+  if (!text) return qv::fail("cannot read the port file " + *a.portFile);
+  const std::string& t = *text;
   const size_t at = t.find("control ");
   const size_t end = at == std::string::npos ? at : t.find('\n', at);
   auto port = at == std::string::npos ? std::nullopt
@@ -228,6 +229,10 @@ int main(int argc, char** argv) {
       std::fputs(helpText().c_str(), stdout);
       return 0;
     }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::printf("quorvan-printer %s\n", qv::kVersion);
+    return 0;
+  }
   auto a = parseArgs(args);
   if (!a) return usageError(a.error().msg);
 

@@ -42,23 +42,19 @@ Result<std::string> SlipWriter::write(const Slip& s) {
   std::snprintf(name, sizeof name, "phieu-%04d", next_);
   const std::string png = files::joinPath(dir_, std::string(name) + ".png");
   const std::string txt = files::joinPath(dir_, std::string(name) + ".txt");
-  // Hidden, and never taken for a slip by the numbering.
-  const std::string pngPart = files::joinPath(dir_, "." + std::string(name) + ".png.part");
-  const std::string txtPart = files::joinPath(dir_, "." + std::string(name) + ".txt.part");
-  auto failed = [&](const std::string& path) {
-    const int code = errno;
-    files::remove(pngPart);
-    files::remove(txtPart);
+  auto failed = [](const std::string& path, int code) {
     return fail("cannot write " + path + (code ? std::string(" (") + std::strerror(code) + ")" : ""));
   };
+  // Each file is written whole under a temporary name and renamed into
+  // place; a picture whose transcript cannot follow is taken back.
   errno = 0;
-  if (!writeMonoPng(pngPart, s.paper)) return failed(png);
-  if (!files::writeDurable(txtPart, transcriptText(s, std::string(name) + ".png"))) return failed(txt);
-  if (!files::replace(pngPart, png)) return failed(png);
-  if (!files::replace(txtPart, txt)) {
-    auto error = failed(txt);
+  const std::string picture = monoPng(s.paper);
+  if (picture.empty() || !files::saveFile(picture, png)) return failed(png, errno);
+  errno = 0;
+  if (!files::saveFile(transcriptText(s, std::string(name) + ".png"), txt)) {
+    const int code = errno;
     files::remove(png);
-    return error;
+    return failed(txt, code);
   }
   ++next_;
   return png;

@@ -3,8 +3,9 @@
 // "phieu-NNNN.txt" (its transcript) in one folder, numbered on from the
 // highest number already there, so that a restarted printer never
 // overwrites a slip. The names come from the counter only, never from the
-// bytes received. Both files are written under temporary names and renamed
-// once complete: a slip is there whole or not at all.
+// bytes received. Each file is written under a temporary name and renamed
+// once complete, and the picture is taken back when its transcript cannot
+// follow: a slip is there whole or not at all.
 #include <string>
 
 #include "base/error.h"

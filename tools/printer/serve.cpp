@@ -9,7 +9,6 @@
 #include <memory>
 #include <vector>
 
-#include "disk.h"
 #include "output.h"
 #include "paper.h"
 #include "printer.h"
@@ -471,12 +470,12 @@ class Server {
 
 // The checks and the state of start-up; the state, or the exit status.
 std::optional<Stored> startUp(const ServeOptions& o, const std::string& statePath) {
-  if (auto ok = disk::canWriteIn(o.out); !ok) {
+  if (auto ok = canWriteIn(o.out); !ok) {
     warnLine("quorvan-printer: cannot write slips in the folder " + o.out + ": " + ok.error().msg);
     return std::nullopt;
   }
-  const std::string stateFolder = disk::folderOf(statePath);
-  if (auto ok = disk::canWriteIn(stateFolder); !ok) {
+  const std::string stateFolder = folderOf(statePath);
+  if (auto ok = canWriteIn(stateFolder); !ok) {
     warnLine("quorvan-printer: cannot write the state file in the folder " + stateFolder + ": " + ok.error().msg);
     return std::nullopt;
   }

@@ -5,6 +5,7 @@ cmake_minimum_required(VERSION 3.25)
 #   WORK           a scratch folder, emptied first
 #   SEED, SEED_AS  copy the file SEED to WORK/SEED_AS before the run
 #   TMPDIR_AS      create the folder WORK/TMPDIR_AS before the run
+#   READONLY       make WORK/SEED_AS read-only (no write permission at all)
 #   RC             the expected exit status
 #   STDOUT_FILE    standard output must equal this file byte for byte
 #   STDOUT_EMPTY   standard output must be empty
@@ -19,6 +20,9 @@ if(SEED)
 endif()
 if(TMPDIR_AS)
   file(MAKE_DIRECTORY "${WORK}/${TMPDIR_AS}")
+endif()
+if(READONLY)
+  file(CHMOD "${WORK}/${SEED_AS}" PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
 endif()
 
 string(REPLACE "@WORK@" "${WORK}" args "${ARGS}")

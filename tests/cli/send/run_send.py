@@ -86,8 +86,13 @@ def expected_blocks(cli, cfg, job_flags):
 # job's own blocks); "stderr" a list of lines ({port} and {n} filled in) or a
 # regex; "last_upload" the lastUpload value afterwards ("today" or None).
 CASES = {
-    "queue_off_default": dict(
-        settings=lambda p: tcp({"brand": 1, "modelSet": True}, p), args=[],
+    # Without a job flag send uploads, as steps does: never the switch-off.
+    "upload_default": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--now", NOW],
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        blocks="steps", last_upload="today"),
+    "queue_off_sira": dict(
+        settings=lambda p: tcp({"brand": 1, "modelSet": True}, p), args=["--queue-off"],
         rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
         stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"],
         blocks=["1f1b160f"]),
@@ -115,16 +120,28 @@ CASES = {
         settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW], sink=dict(close_after=1),
         rc=1, stdout="", stderr_last=CONN_ERR, blocks="first step", last_upload=None),
     "refused": dict(
-        settings=lambda p: tcp({"brand": 1}, unused_port()), args=[], rc=1, stdout="",
+        settings=lambda p: tcp({"brand": 1}, unused_port()), args=["--queue-off"], rc=1, stdout="",
         stderr_last="Lỗi: không kết nối được 127.0.0.1:{cfg_port} – kiểm tra IP / cáp mạng\n", blocks=[]),
     "spool_without_printer": dict(
-        settings=lambda p: {"connType": "usb", "printer": "", "brand": 1}, args=[], rc=1, stdout="",
+        settings=lambda p: {"connType": "usb", "printer": "", "brand": 1}, args=["--queue-off"], rc=1, stdout="",
         stderr_last="Lỗi: chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"\n", blocks=[]),
-    "print_queue_is_windows_only": dict(
-        settings=lambda p: {"connType": "usb", "printer": "XP-80C", "brand": 1}, args=[], rc=1, stdout="",
-        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → \"XP-80C\"",
-                "Lỗi: in qua hàng đợi máy in (USB) chỉ có trên Windows – hãy chọn kết nối mạng LAN (IP)"],
-        blocks=[]),
+    # The print queue's spooler (CUPS here) cannot be reached: the queue
+    # cannot be opened. Never the machine's own spooler: CUPS_SERVER names a
+    # closed loopback port.
+    "print_queue_unreachable": dict(
+        settings=lambda p: {"connType": "usb", "printer": "XP-80C", "brand": 1}, args=["--queue-off"], rc=1,
+        stdout="", env=lambda: {"CUPS_SERVER": f"127.0.0.1:{unused_port()}"},
+        stderr_first="Đang tắt chế độ lấy số…",
+        stderr_last=re.compile(r'^Lỗi: không mở được máy in "XP-80C" \(.+\)\n$'), blocks=[]),
+    # --host takes the place of the file's link; the file keeps its own.
+    "host_overrides_link": dict(
+        settings=lambda p: tcp(PELO_TEXT, unused_port()), args=["--host", "127.0.0.1:{port}", "--now", NOW],
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        blocks="steps", last_upload="today"),
+    "host_port_from_file": dict(
+        settings=lambda p: tcp({"brand": 1, "host": "192.0.2.1"}, p), args=["--host", "127.0.0.1", "--queue-off"],
+        rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
+        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"], blocks=["1f1b160f"]),
     "model_not_chosen": dict(
         settings=lambda p: tcp({"mode": 1, "modelSet": False}, p), args=["--upload", "--now", NOW], rc=1,
         stdout="", stderr_last="Lỗi: chưa chọn model máy in\n", blocks=[], last_upload=None),
@@ -143,6 +160,26 @@ CASES = {
     "unreadable_config": dict(
         settings=None, args=["--config", "no-such-file.json"], rc=2, stdout="",
         stderr_last=re.compile("cannot read settings file no-such-file.json"), blocks=[]),
+    # Two printers, one of them from a settings file that cannot be read: the
+    # other is still sent to, and each gets its result line.
+    "many_with_unreadable_file": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--config", "no-such-file.json", "--queue-off"], rc=1,
+        stdout=re.compile(r"^(?=(?:.*\n)*127\.0\.0\.1:\d+ \(.*fendral\.json\): Đã tắt chế độ lấy số trên máy in\.\n)"
+                          r"(?=(?:.*\n)*no-such-file\.json: Lỗi: không đọc được tệp cài đặt no-such-file\.json\n)"
+                          r"(?:.*\n){2}1 printers programmed, 1 failed\n$"),
+        stderr_last=re.compile(r"^127\.0\.0\.1:\d+ \(.*fendral\.json\): bước 1/1: 4 byte\n$"), blocks=["1f1b160f"]),
+    "bad_host": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--host", "127.0.0.1:65536"], rc=2, stdout="",
+        stderr_last=re.compile("--host wants ADDR or ADDR:PORT"), blocks=[]),
+    "host_without_config": dict(
+        settings=None, args=["--host", "127.0.0.1:{port}"], rc=2, stdout="",
+        stderr_last=re.compile("--host needs --config FILE"), blocks=[]),
+    "printer_twice": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--host", "127.0.0.1:{port}", "--host", "127.0.0.1:{port}"],
+        rc=2, stdout="", stderr_last=re.compile("printer 127.0.0.1:[0-9]+ is named twice"), blocks=[]),
+    "bad_parallel": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--parallel", "0"], rc=2, stdout="",
+        stderr_last=re.compile("--parallel wants 1 to 64"), blocks=[]),
 }
 
 
@@ -165,14 +202,15 @@ def main():
     cfg = os.path.join(work, "fendral.json")
     if os.path.exists(cfg):
         os.remove(cfg)
-    args = [cli, "send"] + case["args"]
+    args = [cli, "send"] + [a.format(port=sink.port) for a in case["args"]]
     settings = None
     if case["settings"]:
         settings = case["settings"](sink.port)
         with open(cfg, "w", encoding="utf-8") as f:
             json.dump(settings, f, ensure_ascii=False)
         args[2:2] = ["--config", cfg]
-    run = subprocess.run(args, capture_output=True, timeout=60)
+    env = dict(os.environ, **case["env"]()) if "env" in case else None
+    run = subprocess.run(args, capture_output=True, timeout=60, env=env)
     blocks = sink.stop()
     out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
     fill = dict(port=sink.port, cfg_port=(settings or {}).get("port"))

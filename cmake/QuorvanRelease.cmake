@@ -1,0 +1,29 @@
+# What makes the shipped programs: their version resource on Windows, and
+# the release link that keeps them small.
+
+# Every function in a section of its own, so that the linker drops whatever
+# nothing calls (the window program is held to 2 MB stripped:
+# tests/package/check_packages.py measures it). GCC builds only: the linux
+# and windows presets. Objects get sections of their own only on ELF: for
+# PE, GCC puts zero-filled objects into .data$ sections, which take room in
+# the file (the renderer's 64 KB table would).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options("$<$<CONFIG:Release>:-ffunction-sections>")
+  if(NOT WIN32)
+    add_compile_options("$<$<CONFIG:Release>:-fdata-sections>")
+  endif()
+  add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
+endif()
+
+# quorvan_version_resource(<target> <description>): the Windows version
+# resource (product and file version from project(VERSION)) of an executable.
+function(quorvan_version_resource target description)
+  if(NOT WIN32)
+    return()
+  endif()
+  set(QV_RC_NAME ${target})
+  set(QV_RC_DESCRIPTION "${description}")
+  set(rc ${PROJECT_BINARY_DIR}/generated/${target}-version.rc)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
+  target_sources(${target} PRIVATE ${rc})
+endfunction()

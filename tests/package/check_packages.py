@@ -1,0 +1,272 @@
+#!/usr/bin/env python3
+"""Checks the release packages of scripts/package.sh as a user meets them:
+the zip unpacked and each program's version asked, the Windows programs'
+size, stripping and imports, the .deb unpacked into a temporary root (never
+installed on the machine) with its metadata, man pages and timer, and the
+installer installed and uninstalled silently under Wine, the installed
+window program started and its settings saved in the user's AppData.
+
+usage: check_packages.py PACKAGE_DIR
+VERSION is project(VERSION) of CMakeLists.txt.
+Needs WINEPREFIX (the Windows test prefix) and a display for the window
+(scripts/test.sh runs it under xvfb-run). Prints one line per check and
+"N passed, M failed"; exit status 0 when all passed.
+"""
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import zipfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WINE_RUN = os.path.join(ROOT, "cmake", "wine-run.sh")
+READ_FIRST = "đọc trước.txt"
+ZIP_FILES = {"quorvan.exe", "quorvan-cli.exe", "quorvan-printer.exe", "README.md", READ_FIRST, "examples/fendral.json"}
+WINDOW_MAX_BYTES = 2_000_000
+# The DLLs every Windows 10/11 has; anything else would have to be shipped.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll",
+               "winspool.drv", "ws2_32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
+               "advapi32.dll", "shlwapi.dll", "bcrypt.dll", "version.dll", "ntdll.dll"}
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvan"
+WAIT_S = 120
+
+
+class Failed(Exception):
+    pass
+
+
+def expect(what, ok, detail=""):
+    if not ok:
+        raise Failed(f"{what}: {detail}" if detail != "" else what)
+
+
+def run(*cmd, timeout=WAIT_S, **kw):
+    return subprocess.run(cmd, capture_output=True, text=True, timeout=timeout, errors="replace", **kw)
+
+
+def wine(*cmd, timeout=WAIT_S):
+    return run(WINE_RUN, *cmd, timeout=timeout)
+
+
+def version_resource(exe):
+    """FileVersion and ProductVersion of a PE file's version resource."""
+    data = open(exe, "rb").read()
+    out = {}
+    for key in ("FileVersion", "ProductVersion"):
+        at = data.find(key.encode("utf-16le") + b"\0\0")
+        expect(f"{os.path.basename(exe)} has a version resource", at >= 0)
+        at += 2 * len(key) + 2
+        while data[at:at + 2] == b"\0\0":  # padding to the value
+            at += 2
+        end = data.find(b"\0\0", at)
+        end += (end - at) % 2
+        out[key] = data[at:end].decode("utf-16le")
+    return out
+
+
+def imports(exe):
+    dump = run("x86_64-w64-mingw32-objdump", "-p", exe).stdout
+    return {m.lower() for m in re.findall(r"DLL Name: (\S+)", dump)}
+
+
+def is_stripped(exe):
+    heads = run("x86_64-w64-mingw32-objdump", "-h", exe).stdout
+    syms = run("x86_64-w64-mingw32-objdump", "-t", exe).stdout
+    return ".debug" not in heads and not re.search(r"^\[\s*\d+\]", syms, re.M)
+
+
+# --- the zip ------------------------------------------------------------------
+
+
+def check_zip(pkg, version, tmp):
+    path = os.path.join(pkg, f"quorvan-{version}-windows-x64.zip")
+    with zipfile.ZipFile(path) as z:
+        names = {i.filename for i in z.infolist()}
+        expect("the zip holds the programs, README, the read-first text and the example", names == ZIP_FILES, names)
+        info = z.getinfo(READ_FIRST)
+        expect("the read-first name is marked UTF-8 in the zip", info.flag_bits & 0x800)
+        text = z.read(READ_FIRST)
+        expect("the read-first text is UTF-8 with a BOM and Windows line ends",
+               text.startswith(b"\xef\xbb\xbf") and b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""))
+        expect("the read-first text is the Vietnamese one of this version",
+               f"QUORVAN {version} – ĐỌC TRƯỚC" in text.decode("utf-8-sig"))
+        z.extractall(tmp)
+
+
+def check_windows_programs(version, tmp):
+    for name in ("quorvan-cli", "quorvan-printer"):
+        r = wine(os.path.join(tmp, name + ".exe"), "--version")
+        expect(f"{name}.exe --version", r.returncode == 0 and r.stdout.strip() == f"{name} {version}",
+               r.stdout + r.stderr)
+    for name in ("quorvan", "quorvan-cli", "quorvan-printer"):
+        exe = os.path.join(tmp, name + ".exe")
+        v = version_resource(exe)
+        expect(f"{name}.exe version resource", v == {"FileVersion": version, "ProductVersion": version}, v)
+        expect(f"{name}.exe stripped", is_stripped(exe))
+        extra = imports(exe) - SYSTEM_DLLS
+        expect(f"{name}.exe needs no DLL beyond Windows' own", not extra, extra)
+    size = os.path.getsize(os.path.join(tmp, "quorvan.exe"))
+    print(f"  quorvan.exe: {size} bytes")
+    expect(f"quorvan.exe at most {WINDOW_MAX_BYTES} bytes", size <= WINDOW_MAX_BYTES, size)
+
+
+# --- the .deb -------------------------------------------------------------------
+
+
+def check_deb(pkg, version, tmp):
+    deb = os.path.join(pkg, f"quorvan_{version}_amd64.deb")
+    fields = {f: run("dpkg-deb", "-f", deb, f).stdout.strip() for f in ("Package", "Version", "Architecture", "Depends")}
+    expect("package name, version and architecture",
+           (fields["Package"], fields["Version"], fields["Architecture"]) == ("quorvan", version, "amd64"), fields)
+    depends = {d.split()[0] for d in fields["Depends"].split(", ")}
+    for lib in ("libc6", "libstdc++6", "libcups2", "libfreetype6", "libfontconfig1", "fonts-liberation2"):
+        expect(f"depends on {lib}", lib in depends, fields["Depends"])
+    listing = run("dpkg-deb", "-c", deb).stdout
+    expect("no unit is enabled by the package (no .wants link)", ".wants" not in listing, listing)
+    r = run("dpkg-deb", "-x", deb, tmp)
+    expect("dpkg-deb -x", r.returncode == 0, r.stderr)
+    for name in ("quorvan-cli", "quorvan-printer"):
+        exe = os.path.join(tmp, "usr", "bin", name)
+        r = run(exe, "--version")
+        expect(f"{name} --version", r.returncode == 0 and r.stdout.strip() == f"{name} {version}", r.stdout + r.stderr)
+        r = run(exe, "--help")
+        expect(f"{name} --help", r.returncode == 0 and "Usage:" in r.stdout, r.stdout + r.stderr)
+        expect(f"{name} stripped", ".symtab" not in run("readelf", "-S", exe).stdout)
+        page = os.path.join(tmp, "usr", "share", "man", "man1", name + ".1.gz")
+        roff = gzip.decompress(open(page, "rb").read()).decode("utf-8")
+        expect(f"man page of {name} names the version", f'"quorvan {version}"' in roff)
+        r = run("groff", "-man", "-Tutf8", "-ww", "-z", input=roff)
+        expect(f"man page of {name} formats without warnings", r.returncode == 0 and not r.stderr.strip(), r.stderr)
+
+
+def check_timer(tmp):
+    units = os.path.join(tmp, "usr", "lib", "systemd", "user")
+    timer = open(os.path.join(units, "quorvan-reupload.timer")).read()
+    service = open(os.path.join(units, "quorvan-reupload.service")).read()
+    expect("the timer runs daily and catches up a missed run",
+           re.search(r"^OnCalendar=\*-\*-\* \d\d:\d\d:\d\d$", timer, re.M) and "Persistent=true" in timer, timer)
+    expect("the service uploads with quorvan-cli",
+           re.search(r"^ExecStart=/usr/bin/quorvan-cli send --upload --config ", service, re.M), service)
+    if shutil.which("systemd-analyze"):
+        # Verified as they are, but for the program's path: the package is
+        # unpacked here, not installed.
+        check = os.path.join(tmp, "verify")
+        os.makedirs(check)
+        for name, text in (("quorvan-reupload.timer", timer), ("quorvan-reupload.service", service)):
+            with open(os.path.join(check, name), "w") as f:
+                f.write(text.replace("/usr/bin/quorvan-cli", os.path.join(tmp, "usr", "bin", "quorvan-cli")))
+        r = run("systemd-analyze", "verify", "--man=no", os.path.join(check, "quorvan-reupload.timer"),
+                os.path.join(check, "quorvan-reupload.service"))
+        expect("systemd-analyze verify", r.returncode == 0 and not r.stderr.strip(), r.stdout + r.stderr)
+
+
+# --- the installer under Wine --------------------------------------------------------
+
+
+def unix_path(win_path):
+    return run("winepath", "-u", win_path, env=dict(os.environ, WINEDEBUG="-all")).stdout.strip()
+
+
+def wine_folder(var):
+    r = wine("cmd", "/c", "echo", f"%{var}%")
+    return r.stdout.strip()
+
+
+def reg_has_key(key):
+    return wine("reg", "query", key).returncode == 0
+
+
+def wait_for(what, test, seconds=WAIT_S):
+    deadline = time.monotonic() + seconds
+    while not test():
+        expect(what, time.monotonic() < deadline, f"not within {seconds} s")
+        time.sleep(0.5)
+
+
+def check_installer(pkg, version):
+    setup = os.path.join(pkg, f"quorvan-{version}-setup.exe")
+    v = version_resource(setup)
+    expect("installer version", v["ProductVersion"] == version, v)
+    local = wine_folder("LOCALAPPDATA")
+    appdata = wine_folder("APPDATA")
+    folder = unix_path(local + r"\Programs\Quorvan")
+    shortcut = unix_path(appdata + r"\Microsoft\Windows\Start Menu\Programs\Quorvan.lnk")
+    shutil.rmtree(folder, ignore_errors=True)
+
+    r = wine(setup, "/S")
+    expect("silent install", r.returncode == 0, r.stdout + r.stderr)
+    for f in ZIP_FILES | {"uninstall.exe"}:
+        expect(f"installed {f}", os.path.isfile(os.path.join(folder, f)), os.listdir(folder))
+    expect("no settings file installed beside the program", not os.path.exists(os.path.join(folder, "fendral.json")))
+    expect("Start-menu shortcut", os.path.isfile(shortcut))
+    expect("uninstall entry", reg_has_key(UNINSTALL_KEY))
+    r = wine(os.path.join(folder, "quorvan-cli.exe"), "--version")
+    expect("installed quorvan-cli.exe --version", r.stdout.strip() == f"quorvan-cli {version}", r.stdout + r.stderr)
+
+    # The installed window program, closed as a user closes it, saves its
+    # settings: in the per-user install folder, inside the user's AppData.
+    settings = os.path.join(folder, "fendral.json")
+    window = subprocess.Popen([WINE_RUN, os.path.join(folder, "quorvan.exe")], stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    try:
+        def closed():
+            if window.poll() is not None:
+                return True
+            wine("taskkill", "/im", "quorvan.exe", timeout=60)  # WM_CLOSE, as the close box
+            return window.poll() is not None
+        time.sleep(2)
+        wait_for("the window program closes on WM_CLOSE", closed)
+    finally:
+        if window.poll() is None:
+            window.kill()
+            window.wait()
+    expect("the window saved its settings", os.path.isfile(settings), os.listdir(folder))
+    expect("inside the user's AppData", os.path.realpath(settings).startswith(os.path.realpath(unix_path(local))))
+
+    r = wine(os.path.join(folder, "uninstall.exe"), "/S")
+    expect("silent uninstall started", r.returncode == 0, r.stdout + r.stderr)
+    # The uninstaller runs from a copy of itself and returns at once.
+    wait_for("uninstalled", lambda: not os.path.exists(os.path.join(folder, "uninstall.exe")))
+    for f in ZIP_FILES:
+        expect(f"{f} removed", not os.path.exists(os.path.join(folder, f)))
+    expect("shortcut removed", not os.path.exists(shortcut))
+    expect("uninstall entry removed", not reg_has_key(UNINSTALL_KEY))
+    expect("the user's settings are kept", os.path.isfile(settings))
+    shutil.rmtree(folder, ignore_errors=True)
+
+
+def project_version():
+    text = open(os.path.join(ROOT, "CMakeLists.txt")).read()
+    return re.search(r"^project\(quorvan VERSION ([0-9.]+)", text, re.M).group(1)
+
+
+def main():
+    pkg = sys.argv[1]
+    version = project_version()
+    passed = failed = 0
+    with tempfile.TemporaryDirectory() as zip_tmp, tempfile.TemporaryDirectory() as deb_tmp:
+        checks = [
+            ("zip", lambda: check_zip(pkg, version, zip_tmp)),
+            ("Windows programs", lambda: check_windows_programs(version, zip_tmp)),
+            (".deb", lambda: check_deb(pkg, version, deb_tmp)),
+            ("daily timer", lambda: check_timer(deb_tmp)),
+            ("installer under Wine", lambda: check_installer(pkg, version)),
+        ]
+        for name, check in checks:
+            try:
+                check()
+                print(f"ok      {name}")
+                passed += 1
+            except (Failed, OSError, subprocess.SubprocessError) as e:
+                print(f"FAILED  {name}: {e}")
+                failed += 1
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
