@@ -1,22 +1,36 @@
 #!/usr/bin/env bash
-# Screenshots of the main window under Wine and Xvfb: one per model state
-# (no model chosen, Model Pelo, Model Sira, Model Tuvo) at 96 DPI, Model Pelo
-# at 144 DPI, and an upload while it waits for a printer that does not answer
-# and after a refused connection (both on loopback). Each state is set by a
-# settings file written beside a copy of quorvan.exe; buttons are clicked by
-# quorvan-probe. The pictures go to build/screenshots/.
+# Screenshots of the main window under Wine and Xvfb, each on a Wine desktop
+# of a screen's size at a DPI:
+#   - every model state (no model chosen, Model Pelo in both print kinds,
+#     Model Sira, Model Tuvo) at 96 DPI on 1280 × 960, Model Pelo at 144 DPI
+#     on 1920 × 1440;
+#   - the screens the window must fit: 1366 × 768 at 100 % (96 DPI),
+#     1920 × 1080 at 150 % (144 DPI), and 1024 × 600, where the window stops
+#     shrinking and scrolls;
+#   - an upload while it waits for a printer that does not answer, and after
+#     a refused connection (both on loopback).
+# Each state is set by a settings file written beside a copy of quorvan.exe;
+# quorvan-probe starts it, waits for its window and clicks its buttons. The pictures go
+# to build/screenshots/.
+#
+# With BEFORE=DIR (a folder holding an earlier quorvan.exe) both builds are
+# also shot in every model state on 1920 × 1200 at 96 DPI, where the window
+# fits, and the pictures compared: the number of pixels that differ is
+# printed for each state (the preview shows no date, so that a minute
+# passing does not count).
 #
 #   scripts/screenshots.sh            build the windows flavour, then shoot
 #   BUILD_DIR=build/x scripts/screenshots.sh   use another build folder
-#   WAIT=15 scripts/screenshots.sh    seconds to let each window come up
+#   BEFORE=build/before scripts/screenshots.sh  compare with an earlier build
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 build=${BUILD_DIR:-build/windows}
 out=$root/build/screenshots
-wait_s=${WAIT:-10}
+before=${BEFORE:-}
+[ -z "$before" ] || before=$(cd "$before" && pwd)
 
-for tool in xvfb-run import wine; do
+for tool in xvfb-run import compare wine; do
   command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
@@ -52,15 +66,17 @@ set_dpi() {
   wineserver -w || true
 }
 
-# settings <modelSet> <brand> <mode> [port]: a settings file with a sample
-# ticket; with a port, the printer is on the LAN at 127.0.0.1:port.
+# settings <modelSet> <brand> <mode> [port [dateMode]]: a settings file with
+# a sample ticket in $dir (default the stage); with a port, the printer is on
+# the LAN at 127.0.0.1:port.
 settings() {
   local conn='"connType": "spool", "host": "192.168.1.100",'
   [ -n "${4:-}" ] && conn='"connType": "tcp", "host": "127.0.0.1", "port": '"$4"','
-  cat >"$stage/fendral.json" <<EOF
+  cat >"${dir:-$stage}/fendral.json" <<EOF
 {
   $conn
   "mode": $3,
+  "dateMode": ${5:-2},
   "lines": [
     {"text": "PHÒNG KHÁM ĐA KHOA AN BÌNH", "font": "Arial", "pt": 16, "bold": true, "align": 1, "top": true},
     {"text": "Địa chỉ: 123 Đường ABC, Quận 1", "font": "Arial", "pt": 10, "align": 1, "top": true},
@@ -75,15 +91,18 @@ settings() {
 EOF
 }
 
-# shoot <name> <desktop size> [button seconds]: runs the program on a Wine
-# desktop of that size inside a fresh Xvfb screen and saves the screen; with
-# a button, clicks it once the window is up and waits the seconds first.
+# shoot <name> <desktop size> [button seconds]: runs the program of $dir
+# (default the stage) on a Wine desktop of that size inside a fresh Xvfb
+# screen and saves the screen once its window is up (quorvan-probe starts it
+# and says when); with a button, clicks it and waits the seconds first.
 shoot() {
-  local name=$1 size=$2 button=${3:-} after=${4:-0}
+  local name=$1 size=$2 button=${3:-} after=${4:-0} from=${dir:-$stage}
   local w=${size%x*} h=${size#*x}
+  rm -f "$stage/ready"
   xvfb-run -a -s "-screen 0 ${w}x${h}x24" bash -c '
-    wine explorer /desktop=quorvan,'"$size"' "'"$stage"'/quorvan.exe" >/dev/null 2>&1 &
-    sleep '"$wait_s"'
+    wine explorer /desktop=quorvan,'"$size"' "'"$stage"'/quorvan-probe.exe" show \
+      "$(winepath -w "'"$from"'/quorvan.exe")" QuorvanWnd "$(winepath -w "'"$stage"'/ready")" >/dev/null 2>&1 &
+    for _ in $(seq 900); do [ -f "'"$stage"'/ready" ] && break; sleep 0.1; done
     if [ -n "'"$button"'" ]; then
       # On the same Wine desktop, or the program'"'"'s window is not found.
       wine explorer /desktop=quorvan,'"$size"' "'"$stage"'/quorvan-probe.exe" click '"$button"' >/dev/null 2>&1
@@ -92,6 +111,7 @@ shoot() {
     import -window root "'"$out/$name.png"'"
     wineserver -k >/dev/null 2>&1 || true
   '
+  [ -f "$stage/ready" ] || echo "screenshots: $name: the window did not come up in 90 seconds" >&2
   echo "screenshots: $out/$name.png"
 }
 
@@ -130,9 +150,14 @@ settings true 0 0 && shoot 96dpi-1-pelo 1280x960
 settings true 0 1 && shoot 96dpi-1-pelo-printer-text 1280x960
 settings true 1 0 && shoot 96dpi-2-sira 1280x960
 settings true 2 0 && shoot 96dpi-3-tuvo 1280x960
+settings true 0 0 && shoot 96dpi-1366x768-pelo 1366x768
+settings true 2 0 && shoot 96dpi-1366x768-tuvo 1366x768
+settings true 0 1 && shoot 96dpi-1024x600-scrolls 1024x600
 
 set_dpi 144
 settings true 0 0 && shoot 144dpi-1-pelo 1920x1440
+settings true 0 0 && shoot 144dpi-1920x1080-pelo 1920x1080
+settings true 2 0 && shoot 144dpi-1920x1080-tuvo 1920x1080
 set_dpi 96
 
 # Upload (button 129) to a printer that does not answer: the job runs for the
@@ -142,5 +167,19 @@ read -r port <&3
 settings true 0 0 "$port" && shoot 96dpi-job-running 1280x960 129 1
 settings true 2 0 "$(closed_port)" && shoot 96dpi-job-error 1280x960 129 2
 exec 3<&-
+
+if [ -n "$before" ]; then
+  mkdir -p "$stage/before"
+  cp "$before/quorvan.exe" "$stage/before/"
+  for state in "false 0 0" "true 0 0" "true 0 1" "true 1 0" "true 2 0"; do
+    name=fits-$(echo "$state" | tr ' ' '-')
+    # shellcheck disable=SC2086
+    dir=$stage settings $state "" 0 && dir=$stage shoot "$name-now" 1920x1200 >/dev/null
+    # shellcheck disable=SC2086
+    dir=$stage/before settings $state "" 0 && dir=$stage/before shoot "$name-before" 1920x1200 >/dev/null
+    differ=$(compare -metric AE "$out/$name-before.png" "$out/$name-now.png" null: 2>&1 || true)
+    echo "screenshots: 1920 × 1200 at 96 DPI, state $state: $differ pixels differ from $before"
+  done
+fi
 
 rm -rf "$stage"

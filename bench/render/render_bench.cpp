@@ -1,12 +1,18 @@
 // renderItems on the default ticket's head: the logo item, the two top lines
 // of defaultConfig(), the separator rule and the label, with a 1000 × 1000
-// logo on 80 mm paper (576 dots).
+// logo on 80 mm paper (576 dots). And the preview of that ticket with its
+// logo in a PNG file, decoded for every preview or kept (logo_cache.h).
 #include <benchmark/benchmark.h>
+#include <stb/stb_image_write.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "render/blocks.h"
+#include "render/logo_cache.h"
+#include "render/png.h"
 #include "render/render.h"
 #include "settings/config.h"
 
@@ -62,6 +68,61 @@ void BM_DefaultHeadTextOnly(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DefaultHeadTextOnly)->Unit(benchmark::kMillisecond);
+
+// A 1000 × 1000 logo file in the temporary folder: the photograph (24-bit
+// PNG), or 8-bit RGBA with noise in every channel and alpha from opaque to
+// clear, which compresses poorly and takes the blending path.
+std::string logoFile(bool noisy) {
+  const int n = 1000;
+  const std::string path =
+      (std::filesystem::temp_directory_path() / (noisy ? "quorvan-bench-noisy.png" : "quorvan-bench-photo.png"))
+          .string();
+  if (!noisy) {
+    const rgba p = photo(n, n);
+    return writeTicketPng(path, Ticket{n, n, p.pix}) ? path : "";
+  }
+  std::vector<unsigned char> px(static_cast<size_t>(n) * n * 4);
+  std::uint32_t seed = 1;
+  for (size_t i = 0; i < px.size(); ++i) {
+    const size_t x = i / 4 % n, y = i / 4 / n;
+    seed = seed * 1103515245 + 12345;
+    px[i] = static_cast<unsigned char>(i % 4 == 3 ? (x + y) * 255 / (2 * n) : (x + 3 * y) % 256 + (seed >> 28));
+  }
+  return stbi_write_png(path.c_str(), n, n, 4, px.data(), n * 4) ? path : "";
+}
+
+// The preview of the default ticket (image kind, Model Pelo) with a logo
+// file; arg 0 the photograph, 1 the noisy one. Cold: the kept logo is dropped before
+// each preview, as if the file had changed.
+void preview(benchmark::State& state, bool keep) {
+  Config c = defaultConfig();
+  c.ModelSet = true;
+  c.Mode = 0;
+  c.Logo = logoFile(state.range(0) != 0);
+  if (c.Logo.empty()) {
+    state.SkipWithError("the logo file cannot be written");
+    return;
+  }
+  const LocalTime now{2024, 5, 6, 7, 8, 9};
+  clearLogoCache();
+  for (auto _ : state) {
+    if (!keep) clearLogoCache();
+    Preview p = renderPreview(c, now);
+    if (!p.message.empty()) {
+      state.SkipWithError(p.message.c_str());
+      break;
+    }
+    benchmark::DoNotOptimize(p.ticket.Pix.data());
+  }
+  clearLogoCache();
+  std::filesystem::remove(c.Logo);
+}
+
+void BM_PreviewLogoDecodedEachTime(benchmark::State& state) { preview(state, false); }
+BENCHMARK(BM_PreviewLogoDecodedEachTime)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_PreviewLogoKept(benchmark::State& state) { preview(state, true); }
+BENCHMARK(BM_PreviewLogoKept)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

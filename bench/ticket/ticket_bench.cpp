@@ -1,6 +1,7 @@
 // A full image ticket on 80 mm paper (576 dots): the four default lines, the
-// label, a 1000 × 1000 photograph as the logo (read from its file on every
-// call, as the window and the jobs do), a 200-byte QR code and the date.
+// label, a 1000 × 1000 photograph as the logo (decoded once and then kept
+// while the file is unchanged, as for the window and the jobs), a 200-byte
+// QR code and the date.
 // Measured side by side: the preview the window redraws on every edit, and
 // the whole upload build (render, FS q definition, programme block).
 #include <benchmark/benchmark.h>

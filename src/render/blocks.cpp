@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "render/logo_cache.h"
 #include "render/mono.h"
 #include "render/ticket_rules.h"
 #include "text/nfc.h"
@@ -134,16 +135,16 @@ HeadFoot headFootItems(const Config& c, const LocalTime& now) {
 }
 
 Result<Blocks> renderBlocks(const Config& c, const LocalTime& now) {
-  std::optional<rgba> logo;
+  std::shared_ptr<const rgba> logo;
   if (hasLogo(c)) {
-    Result<rgba> loaded = loadLogo(c.Logo);
+    Result<std::shared_ptr<const rgba>> loaded = cachedLogo(c.Logo);
     if (!loaded) return std::unexpected(loaded.error());
     logo = std::move(*loaded);
   }
   const HeadFoot hf = headFootItems(c, now);
   const int W = static_cast<int>(c.Paper);
   const Rendered head =
-      renderItems(W, hf.head, logo ? &*logo : nullptr, static_cast<int>(std::clamp<std::int64_t>(c.LogoWidth, 0, 100)),
+      renderItems(W, hf.head, logo.get(), static_cast<int>(std::clamp<std::int64_t>(c.LogoWidth, 0, 100)),
                   alignOf(c.LogoAlign));
   const Rendered foot = renderItems(W, hf.foot, nullptr, 0, 0);
   // A part with items always has rows; none means its raster could not be

@@ -3,10 +3,12 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "base/wintext.h"
 #include "render/gdi_scoped_win.h"
+#include "render/logo_cache.h"
 #include "render/raster.h"
 
 namespace qv {
@@ -27,6 +29,29 @@ class SystemFontOnExit {
  private:
   HDC dc_;
 };
+
+// The image stretched into dc at dst with GDI's HALFTONE mode.
+void halftoneInto(HDC dc, const rgba& image, const rect& dst) {
+  const BITMAPINFO bi = gdi::topDown32(image.w, image.h);
+  SetStretchBltMode(dc, HALFTONE);
+  StretchDIBits(dc, dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The image stretched to w × h as halftoneInto draws it; empty (0 × 0) when
+// no bitmap can be made.
+rgba halftone(const rgba& image, int w, int h) {
+  gdi::MemoryDC dc;
+  const BITMAPINFO bi = gdi::topDown32(w, h);
+  void* bits = nullptr;
+  gdi::Object<HBITMAP> bmp(dc.get() ? CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  if (!bmp || !bits) return {};
+  gdi::Selection sel;
+  sel.select(dc.get(), bmp.get());
+  halftoneInto(dc.get(), image, rect{0, 0, w, h});
+  GdiFlush();
+  const auto* p = static_cast<const std::uint8_t*>(bits);
+  return rgba{w, h, std::vector<std::uint8_t>(p, p + static_cast<size_t>(w) * h * 4)};
+}
 
 class GdiBackend final : public RasterBackend {
  public:
@@ -85,12 +110,21 @@ class GdiBackend final : public RasterBackend {
     PatBlt(dc_.get(), r.x, r.y, r.w, r.h, black ? BLACKNESS : WHITENESS);
   }
 
+  // The logo scaled once to its size and kept (logo_cache.h): stretching
+  // is most of the drawing of a ticket with a logo. Where it cannot be
+  // scaled apart, it is stretched into the ticket directly, with the same
+  // pixels.
   void stretch(const rgba& image, const rect& dst) override {
-    if (image.w <= 0 || image.h <= 0) return;
-    BITMAPINFO bi = gdi::topDown32(image.w, image.h);
-    SetStretchBltMode(dc_.get(), HALFTONE);
-    StretchDIBits(dc_.get(), dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi, DIB_RGB_COLORS,
-                  SRCCOPY);
+    if (image.w <= 0 || image.h <= 0 || dst.w <= 0 || dst.h <= 0) return;
+    const std::shared_ptr<const rgba> scaled =
+        scaledLogo(image, dst.w, dst.h, [&] { return halftone(image, dst.w, dst.h); });
+    if (scaled->pix.empty()) {
+      halftoneInto(dc_.get(), image, dst);
+      return;
+    }
+    const BITMAPINFO bi = gdi::topDown32(scaled->w, scaled->h);
+    SetDIBitsToDevice(dc_.get(), dst.x, dst.y, static_cast<DWORD>(scaled->w), static_cast<DWORD>(scaled->h), 0, 0, 0,
+                      static_cast<UINT>(scaled->h), scaled->pix.data(), &bi, DIB_RGB_COLORS);
   }
 
   std::vector<std::uint8_t> pixels() override {

@@ -44,7 +44,9 @@ struct Blocks {
   Mono head;
   Mono foot;
 };
-// Fails with the logo's message (loadLogo) when the logo cannot be read, and
+// The logo comes through cachedLogo (logo_cache.h): decoded once, then kept
+// while its file is unchanged. Fails with the logo's message (loadLogo) when
+// the logo cannot be read, and
 // when the head or the foot has items but its raster cannot be made (see
 // renderItems), with "phần trên số quá lớn, không vẽ được – hãy bớt dòng hoặc
 // thu nhỏ logo" or "phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc

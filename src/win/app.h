@@ -7,7 +7,11 @@
 // can create a window, drive it with messages and read the state back.
 //
 // Window geometry is given in layout units (1/96 inch); px() turns a layout
-// value into pixels for the current dpiScale.
+// value into pixels at the layout scale, which is the DPI scale of the
+// window's monitor unless the window would not fit its work area at that
+// scale (fit_rules.h). Painting and the controls' rectangles are in content
+// pixels; the client area shows the content moved by `scroll`, which is
+// (0, 0) unless the window scrolls.
 #include <windows.h>
 
 #include <functional>
@@ -22,6 +26,7 @@
 #include "link/link.h"
 #include "render/types.h"
 #include "settings/config.h"
+#include "win/fit_rules.h"
 #include "win/palette.h"
 #include "win/scoped_win.h"
 
@@ -45,8 +50,11 @@ struct Options {
   // are the real link's. Copied into every job's task, so its functions
   // must be safe to call from that thread.
   LinkOptions link;
-  // Overrides the screen's DPI scale (1.5 for 144 DPI).
+  // Overrides the DPI scale of the window's monitor at start-up (1.5 for
+  // 144 DPI); a later WM_DPICHANGED sets its own.
   std::optional<double> dpiScale;
+  // Overrides the work area of every monitor (screen pixels).
+  std::optional<RECT> workArea;
   // Show the window at the end of start-up.
   bool show = true;
 };
@@ -67,7 +75,14 @@ struct App {
   Config cfg;
   HWND hwndMain = nullptr;
   HINSTANCE hInst = nullptr;
+  // The DPI of the window's monitor / 96, and the layout scale px() uses:
+  // dpiScale, or smaller so that the window fits its work area.
   double dpiScale = 1.0;
+  double scale = 1.0;
+  // How far the content is scrolled, in pixels; (0, 0) while it fits.
+  POINT scroll{};
+  // What the mouse wheel has turned without scrolling a whole line yet.
+  int wheelRest = 0;
 
   // Flags: a job is running; writeUI is filling the form.
   bool busy = false;
@@ -82,6 +97,13 @@ struct App {
   std::string jobErr, jobDoneText;
   std::shared_ptr<JobRecord> job;
 
+  // Keyboard focus (focus.h): the control that had it when the window was
+  // deactivated; the control it was handed to while a job runs, and the
+  // action button it came from.
+  HWND focusSaved = nullptr;
+  HWND focusParked = nullptr;
+  HWND focusOwner = nullptr;
+
   // Brushes and fonts, made once by start-up.
   win::Brush brushBg, brushPanel, brushDeep, brushAccent, brushAccentDark;
   HBRUSH brushWhite = nullptr;  // stock object
@@ -95,6 +117,7 @@ struct App {
   std::map<HWND, lrect> rects;                    // default rectangle
   std::map<int, std::map<HWND, lrect>> altRects;  // model index 2 and 3: replacements
   std::map<HWND, int> masks;                      // model mask (bit m: shown for model m)
+  std::map<HWND, RECT> placed;                    // where each control was last put, client pixels
   int curMask = 15;
   std::set<HWND> headerSet, mutedSet;
   std::vector<HWND> headers;  // section headers, creation order
@@ -107,10 +130,17 @@ struct App {
   // The brand picture of the header band; empty when it cannot be decoded.
   rgba brandLogo;
 
-  // Layout units to pixels: trunc(v × dpiScale + 0.5).
-  int px(int v) const { return static_cast<int>(v * dpiScale + 0.5); }
-  // A layout rectangle in pixels; the far edges come from x + w and y + h.
+  // Layout units to pixels: trunc(v × scale + 0.5).
+  int px(int v) const { return scaled(v, scale); }
+  // A layout rectangle in content pixels; the far edges come from x + w and
+  // y + h.
   RECT pxRect(const lrect& r) const { return RECT{px(r.x), px(r.y), px(r.x + r.w), px(r.y + r.h)}; }
+  // Content pixels to client-area pixels.
+  RECT toView(RECT r) const {
+    OffsetRect(&r, -scroll.x, -scroll.y);
+    return r;
+  }
+  RECT viewRect(const lrect& r) const { return toView(pxRect(r)); }
   // The handle of a control ID, or null.
   HWND item(int id) const;
   LocalTime now() const { return options.clock ? options.clock() : localNow(); }
@@ -131,20 +161,30 @@ double screenDpiScale();
 // antialiased.
 HFONT createFont(int height, bool bold, const wchar_t* face);
 
+// The App's fonts (fontNormal … fontGuide), made anew at its layout scale;
+// the fonts they replace are deleted.
+void createFonts(App& app);
+// The App members that hold the fonts, in the order of createFonts.
+inline constexpr win::Font App::*kFonts[] = {&App::fontNormal, &App::fontBold,  &App::fontHeader, &App::fontBig,
+                                             &App::fontSmall,  &App::fontTitle, &App::fontGuide};
+
 // Settings load and save through Options::settingsPath; the load tells what
 // it found (a damaged or unreadable file, with its warning).
 LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
 
-// Start-up from loading the settings to the 30-second timer: brushes, fonts,
-// icons, the window class, the main window with its controls filled from
-// the settings and the first preview. False when the window cannot be
-// created (the App is then left without a window).
+// Start-up from loading the settings to the 30-second timer: brushes,
+// icons, the window class, the main window sized to fit the work area of its
+// monitor, the fonts of its layout scale, its controls filled from the
+// settings; the window is shown (Options::show) and WM_STARTED posted, on
+// which the print queues are listed and the first preview is drawn. False
+// when the window cannot be created (the App is then left without a window).
 bool createApp(App& app);
 
 // One message of the loop: the Enter key on an owner-drawn button of `main`
 // clicks it (the dialog manager would send IDOK instead); other keyboard
-// navigation goes to IsDialogMessageW; the rest is translated and
+// navigation goes to IsDialogMessageW, and a control that Tab or an arrow
+// key gives the focus is scrolled into view; the rest is translated and
 // dispatched.
 void dispatchMessage(HWND main, MSG& msg);
 
@@ -166,5 +206,8 @@ inline constexpr UINT_PTR kTimerTick = 2;      // every 30 s
 
 // Posted to the main window (both parameters 0) when a job's task has ended.
 inline constexpr UINT WM_JOBDONE = WM_APP + 1;
+// Posted to itself by start-up: what can wait until the window is painted
+// (the print queues and the first preview).
+inline constexpr UINT WM_STARTED = WM_APP + 2;
 
 }  // namespace qv

@@ -59,4 +59,12 @@ void onClose(App& app) {
   DestroyWindow(app.hwndMain);
 }
 
+// Shutting down or signing out is how the program usually ends: it stays
+// open for the daily re-upload.
+void onEndSession(App& app, bool ending) {
+  if (!ending) return;
+  readUI(app);
+  saveSettings(app);
+}
+
 }  // namespace qv

@@ -98,8 +98,12 @@ HWND header(App& app, const std::string& text, int y);
 HWND combo(App& app, int id, lrect r, bool editable, const std::vector<std::string>& items);
 HWND check(App& app, int id, const std::string& text, int x, int y, int w);
 
-// Creates every control of controlRows(), fills altRects, stores
-// previewRect and fills the printer box (loadPrinterList).
+// Where the preview picture is drawn (previewRect), in layout units.
+inline constexpr lrect kPreviewArea{876, 112, 300, 740};
+
+// Creates every control of controlRows(), fills altRects and stores
+// previewRect. The printer box is filled once the window is painted
+// (loadPrinterList on WM_STARTED).
 void buildUI(App& app);
 
 // Model index: selection of box 130 clamped to 0..3 (none gives 0).
@@ -109,9 +113,9 @@ int modelIndex(const App& app);
 // model (altRects) when it has one, else its default rectangle.
 const lrect& layoutRect(const App& app, HWND h, int m);
 
-// Moves every control to its rectangle for the current model, shows the
-// ones whose mask has the model's bit, then showConn and showMode, and has
-// the whole window repainted.
+// Moves every control to its rectangle for the current model (placeControls),
+// shows the ones whose mask has the model's bit, then showConn and showMode,
+// and has the whole window repainted.
 void layoutModel(App& app);
 // Printer row for the print-queue link, address row for the LAN link.
 void showConn(App& app);

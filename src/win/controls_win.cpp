@@ -10,6 +10,7 @@
 #include "link/spool.h"
 #include "win/controls.h"
 #include "win/form.h"
+#include "win/screen.h"
 
 namespace qv {
 
@@ -35,8 +36,10 @@ HFONT fontOf(const App& app, FontId f) {
   return app.fontNormal.get();
 }
 
+// Only a change of state goes to the system: the layout runs for every
+// control after each model change and at start-up.
 void showIf(HWND h, bool on) {
-  if (h) ShowWindow(h, on ? SW_SHOW : SW_HIDE);
+  if (h && ((GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE) != 0) != on) ShowWindow(h, on ? SW_SHOW : SW_HIDE);
 }
 
 HWND create(App& app, const ControlRow& row) {
@@ -76,7 +79,7 @@ HWND create(App& app, const ControlRow& row) {
 
 HWND mk(App& app, const wchar_t* cls, const std::string& text, DWORD style, DWORD exStyle, lrect r, int id,
         HFONT font) {
-  const RECT p = app.pxRect(r);
+  const RECT p = app.viewRect(r);
   HWND h = CreateWindowExW(exStyle, cls, u16(text).c_str(), style | WS_CHILD | WS_VISIBLE, p.left, p.top,
                            p.right - p.left, p.bottom - p.top, app.hwndMain,
                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), app.hInst, nullptr);
@@ -88,6 +91,7 @@ HWND mk(App& app, const wchar_t* cls, const std::string& text, DWORD style, DWOR
   app.masks[h] = app.curMask;
   app.controls.push_back(h);
   app.rects[h] = r;
+  app.placed[h] = p;
   return h;
 }
 
@@ -132,8 +136,7 @@ void buildUI(App& app) {
     if (row.slot) app.*row.slot = h;
   }
   app.curMask = 15;
-  app.previewRect = app.pxRect({876, 112, 300, 740});
-  loadPrinterList(app);
+  app.previewRect = app.pxRect(kPreviewArea);
 }
 
 int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), 0, 3); }
@@ -145,12 +148,9 @@ const lrect& layoutRect(const App& app, HWND h, int m) {
 }
 
 void layoutModel(App& app) {
+  placeControls(app);
   const int m = modelIndex(app);
-  for (HWND h : app.controls) {
-    const RECT p = app.pxRect(layoutRect(app, h, m));
-    SetWindowPos(h, nullptr, p.left, p.top, p.right - p.left, p.bottom - p.top, SWP_NOZORDER);
-    showIf(h, (app.masks[h] >> m) & 1);
-  }
+  for (HWND h : app.controls) showIf(h, (app.masks[h] >> m) & 1);
   showConn(app);
   showMode(app);
   InvalidateRect(app.hwndMain, nullptr, TRUE);

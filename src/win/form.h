@@ -40,7 +40,7 @@ void readUI(App& app);
 
 // Renders the preview of cfg (none while no model is chosen), shows the
 // renderer's message under the preview (Model Sira: beside its text box)
-// and has the preview area repainted.
+// and has the preview area repainted, with the picture's shadow.
 void refresh(App& app);
 
 // The logo file dialog; a confirmed choice becomes the logo path, then

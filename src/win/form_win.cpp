@@ -12,6 +12,7 @@
 #include "text/words.h"
 #include "win/controls.h"
 #include "win/form.h"
+#include "win/paint.h"
 
 namespace qv {
 
@@ -195,7 +196,14 @@ void refresh(App& app) {
     msg.clear();
   }
   setText(app.lblPreview, msg);
-  if (app.hwndMain) InvalidateRect(app.hwndMain, &app.previewRect, FALSE);
+  if (app.hwndMain) {
+    // The picture's shadow reaches past the area on the right and at the
+    // bottom; it must go and come with the picture.
+    RECT area = app.toView(app.previewRect);
+    area.right += app.px(kPreviewShadow);
+    area.bottom += app.px(kPreviewShadow);
+    InvalidateRect(app.hwndMain, &area, FALSE);
+  }
 }
 
 std::wstring utf16z(std::initializer_list<std::string> parts) {

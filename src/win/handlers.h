@@ -12,6 +12,12 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp);
 // WM_CLOSE: the form is read and saved, then the window is destroyed; no
 // question is asked.
 void onClose(App& app);
+// WM_QUERYENDSESSION is answered yes; WM_ENDSESSION for a session that
+// ends reads and saves the form as closing does (the window is not
+// destroyed: the system ends the program).
+void onEndSession(App& app, bool ending);
+// WM_STARTED: fills the print queue box and draws the first preview.
+void onStarted(App& app);
 // WM_DESTROY: ends the message loop.
 void onDestroy(App& app);
 // WM_COMMAND from control `id` with notification `code`.

@@ -7,6 +7,7 @@
 #include "link/link.h"
 #include "ticket/programmes.h"
 #include "win/controls.h"
+#include "win/focus.h"
 #include "win/form.h"
 #include "win/jobs.h"
 #include "win/paint.h"
@@ -109,6 +110,7 @@ void run(App& app, bool upload, bool oneTicket) {
   launch(app, makeTask(app, std::move(settings), std::move(*steps), ""));
   app.busy = true;
   app.jobIsUpload = upload;
+  parkFocus(app);
   enableActions(app, false);
   setStatus(app, upload ? "Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)" : "Đang in thử…", colAccent);
 }
@@ -130,6 +132,7 @@ void onJobDone(App& app) {
 
   app.busy = false;
   enableActions(app, true);
+  unparkFocus(app);
   if (!app.jobErr.empty()) {
     setStatus(app, "Lỗi: " + app.jobErr, colErr);
   } else if (app.jobIsUpload) {

@@ -27,6 +27,10 @@ void drawText(const App& app, HDC dc, const std::string& text, HFONT font, COLOR
 // The status line shows `text` in `colour` (repainted with erasing).
 void setStatus(App& app, const std::string& text, COLORREF colour);
 
+// How far the preview picture's shadow stands right of and below it, in
+// layout units.
+inline constexpr int kPreviewShadow = 4;
+
 // Where the preview picture goes, in pixels: the top-left corner and the
 // drawn size. Nothing when the preview is empty (W or H is 0).
 struct PreviewPlace {

@@ -14,6 +14,8 @@ namespace {
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kNearBlack = RGB(17, 17, 17);
+// The focus mark's distance from the button's edge, in layout units.
+constexpr int kFocusMarkInset = 4;
 
 struct ButtonColours {
   COLORREF fill, border, text;
@@ -33,6 +35,13 @@ void stretchTopDown(HDC dc, int x, int y, int w, int h, int srcW, int srcH, cons
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE needs the origin reset
   StretchDIBits(dc, x, y, w, h, 0, 0, srcW, srcH, pix, &bi, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// The focus mark: on a focused button that is enabled, unless the keyboard
+// cues are hidden (the operator has not used the keyboard yet).
+bool showsFocus(const DRAWITEMSTRUCT& d) {
+  if (!(d.itemState & ODS_FOCUS) || (d.itemState & (ODS_NOFOCUSRECT | ODS_DISABLED))) return false;
+  return !(SendMessageW(d.hwndItem, WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS);
 }
 
 bool visible(HWND h) { return h && (GetWindowLongW(h, GWL_STYLE) & WS_VISIBLE); }
@@ -79,7 +88,9 @@ std::optional<PreviewPlace> placePreview(const App& app, int W, int H) {
 
 void paint(App& app) {
   win::PaintDC dc(app.hwndMain);
-  if (dc.get()) paintWindow(app, dc.get());
+  if (!dc.get()) return;
+  SetViewportOrgEx(dc.get(), -app.scroll.x, -app.scroll.y, nullptr);
+  paintWindow(app, dc.get());
 }
 
 void paintWindow(const App& app, HDC dc) {
@@ -115,7 +126,7 @@ void paintWindow(const App& app, HDC dc) {
 
   const Ticket& t = app.preview;
   if (auto at = placePreview(app, t.W, t.H); at && t.Pix.size() >= static_cast<size_t>(t.W) * t.H * 4) {
-    const int m = app.px(4);
+    const int m = app.px(kPreviewShadow);
     const RECT shadow{at->x + m, at->y + m, at->x + at->w + m, at->y + at->h + m};
     FillRect(dc, &shadow, app.brushDeep.get());
     stretchTopDown(dc, at->x, at->y, at->w, at->h, t.W, t.H, t.Pix.data());
@@ -137,6 +148,15 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
     selBrush.select(d.hDC, fill.get());
     selPen.select(d.hDC, border.get());
     RoundRect(d.hDC, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, app.px(10), app.px(10));
+  }
+
+  if (showsFocus(d)) {
+    const win::Pen mark(CreatePen(PS_SOLID, app.px(1), c.text));
+    gdi::Selection selBrush, selPen;
+    selBrush.select(d.hDC, GetStockObject(NULL_BRUSH));
+    selPen.select(d.hDC, mark.get());
+    const int in = app.px(kFocusMarkInset);
+    RoundRect(d.hDC, r.left + in, r.top + in, r.right - in, r.bottom - in, app.px(6), app.px(6));
   }
 
   const std::string caption = getText(d.hwndItem);

@@ -7,6 +7,7 @@
 #include <commctrl.h>
 // clang-format on
 
+#include <iterator>
 #include <string_view>
 
 #include "base/wintext.h"
@@ -14,9 +15,11 @@
 #include "win/app.h"
 #include "win/brand.h"
 #include "win/controls.h"
+#include "win/focus.h"
 #include "win/form.h"
 #include "win/handlers.h"
 #include "win/paint.h"
+#include "win/screen.h"
 
 namespace qv {
 
@@ -91,12 +94,14 @@ LRESULT CALLBACK wndProcEntry(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return wndProc(*app, w, msg, wp, lp);
 }
 
+// Icons are drawn by the system at the DPI's size, whatever the layout scale.
 void loadIcons(App& app) {
-  app.iconLarge.reset(static_cast<HICON>(
-      LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, app.px(32), app.px(32), LR_DEFAULTCOLOR)));
+  const int large = scaled(32, app.dpiScale), small = scaled(16, app.dpiScale);
+  app.iconLarge.reset(
+      static_cast<HICON>(LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, large, large, LR_DEFAULTCOLOR)));
   if (app.iconLarge)
-    app.iconSmall.reset(static_cast<HICON>(
-        LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, app.px(16), app.px(16), LR_DEFAULTCOLOR)));
+    app.iconSmall.reset(
+        static_cast<HICON>(LoadImageW(app.hInst, MAKEINTRESOURCEW(1), IMAGE_ICON, small, small, LR_DEFAULTCOLOR)));
   else
     app.iconSmall.reset();
 }
@@ -137,7 +142,13 @@ App* appOf(HWND w) {
 }
 
 void initProcess() {
-  SetProcessDPIAware();
+  // Per-monitor awareness (version 2) lets the window draw itself anew on
+  // each monitor instead of being stretched; the program's manifest asks
+  // for it too. Systems before Windows 10 1703 only know system awareness.
+  using SetContext = BOOL(WINAPI*)(DPI_AWARENESS_CONTEXT);
+  const auto setContext = reinterpret_cast<SetContext>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
+  if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
   enableVisualStyles();
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = 8;
@@ -156,6 +167,18 @@ HFONT createFont(int height, bool bold, const wchar_t* face) {
                      OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, ANTIALIASED_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face);
 }
 
+void createFonts(App& app) {
+  struct Spec {
+    int height;
+    bool bold;
+  };
+  // In the order of kFonts: normal, bold, header, big, small, title, guide.
+  constexpr Spec specs[] = {{15, false}, {15, true}, {16, true}, {19, true}, {13, false}, {26, true}, {14, false}};
+  static_assert(std::size(specs) == std::size(kFonts));
+  for (size_t i = 0; i < std::size(specs); ++i)
+    (app.*kFonts[i]).reset(createFont(app.px(specs[i].height), specs[i].bold, L"Segoe UI"));
+}
+
 LoadedConfig loadSettings(const App& app) {
   return loadConfigFile(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath);
 }
@@ -167,42 +190,54 @@ void saveSettings(const App& app) {
     saveConfigTo(app.cfg, app.options.settingsPath);
 }
 
-bool createApp(App& app) {
-  app.dpiScale = app.options.dpiScale.value_or(screenDpiScale());
-  LoadedConfig loaded = loadSettings(app);
-  app.cfg = std::move(loaded.cfg);
-  loadBrandLogo(app);
-  app.hInst = GetModuleHandleW(nullptr);
+namespace {
 
+void createBrushes(App& app) {
   app.brushBg.reset(CreateSolidBrush(colBg));
   app.brushPanel.reset(CreateSolidBrush(colPanel));
   app.brushDeep.reset(CreateSolidBrush(colDeep));
   app.brushAccent.reset(CreateSolidBrush(colAccent));
   app.brushAccentDark.reset(CreateSolidBrush(colAccentDark));
   app.brushWhite = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+}
 
-  const wchar_t* face = L"Segoe UI";
-  app.fontNormal.reset(createFont(app.px(15), false, face));
-  app.fontBold.reset(createFont(app.px(15), true, face));
-  app.fontHeader.reset(createFont(app.px(16), true, face));
-  app.fontBig.reset(createFont(app.px(19), true, face));
-  app.fontSmall.reset(createFont(app.px(13), false, face));
-  app.fontTitle.reset(createFont(app.px(26), true, face));
-  app.fontGuide.reset(createFont(app.px(14), false, face));
-
-  loadIcons(app);
-  if (!registerClass(app)) return false;
-
-  RECT r{0, 0, app.px(1200), app.px(872)};
+// The main window, hidden, at its size for the screen's DPI; app.dpiScale
+// then becomes the DPI scale of the monitor it is on, unless the Options
+// set it.
+HWND createMainWindow(App& app) {
+  RECT r{0, 0, scaled(kContentW, app.dpiScale), scaled(kContentH, app.dpiScale)};
   AdjustWindowRect(&r, kWindowStyle, FALSE);
   HWND w = CreateWindowExW(0, kWindowClass, u16(kWindowTitle).c_str(), kWindowStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                            r.right - r.left, r.bottom - r.top, nullptr, nullptr, app.hInst, &app);
-  if (!w) return false;
+  if (!w) return nullptr;
   app.hwndMain = w;
+  if (!app.options.dpiScale) app.dpiScale = windowDpiScale(w);
+  return w;
+}
 
+}  // namespace
+
+bool createApp(App& app) {
+  LoadedConfig loaded = loadSettings(app);
+  app.cfg = std::move(loaded.cfg);
+  loadBrandLogo(app);
+  app.hInst = GetModuleHandleW(nullptr);
+  createBrushes(app);
+  app.dpiScale = app.options.dpiScale.value_or(screenDpiScale());
+  loadIcons(app);
+  if (!registerClass(app)) return false;
+  HWND w = createMainWindow(app);
+  if (!w) return false;
+
+  RECT at{};
+  GetWindowRect(w, &at);
+  const RECT work = workAreaOf(app, at);
+  const Fit fit = fitFor(app, work);
+  app.scale = fit.scale;
+  createFonts(app);
   buildUI(app);
+  applyFit(app, fit, work, POINT{at.left, at.top});
   writeUI(app);
-  refresh(app);
   // A damaged or unreadable settings file is named at once: the first save
   // keeps a damaged one aside, and an unreadable one is never saved over.
   // The status line shows it before a model is chosen too, since the
@@ -216,7 +251,15 @@ bool createApp(App& app) {
     UpdateWindow(w);
   }
   SetTimer(w, kTimerTick, 30000, nullptr);
+  // The print queues can take the system a while to list, and the first
+  // preview a while to draw: both once the window is on the screen.
+  PostMessageW(w, WM_STARTED, 0, 0);
   return true;
+}
+
+void onStarted(App& app) {
+  loadPrinterList(app);
+  refresh(app);
 }
 
 namespace {
@@ -229,11 +272,24 @@ bool enterOnOwnerDrawnButton(HWND main, const MSG& msg) {
   if (msg.message != WM_KEYDOWN || msg.wParam != VK_RETURN) return false;
   HWND focus = GetFocus();
   if (!focus || focus != msg.hwnd || GetParent(focus) != main || !IsWindowEnabled(focus)) return false;
-  wchar_t cls[16] = {};
-  if (!GetClassNameW(focus, cls, 16) || CompareStringOrdinal(cls, -1, L"Button", -1, TRUE) != CSTR_EQUAL) return false;
-  if ((GetWindowLongW(focus, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW) return false;
+  if (!isOwnerDrawnButton(focus)) return false;
   SendMessageW(main, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(focus), BN_CLICKED), reinterpret_cast<LPARAM>(focus));
   return true;
+}
+
+// The keys with which the dialog manager walks the controls.
+bool movesFocus(const MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
+  switch (msg.wParam) {
+    case VK_TAB:
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -241,7 +297,12 @@ bool enterOnOwnerDrawnButton(HWND main, const MSG& msg) {
 void dispatchMessage(HWND main, MSG& msg) {
   if (main && IsWindow(main)) {
     if (enterOnOwnerDrawnButton(main, msg)) return;
-    if (IsDialogMessageW(main, &msg)) return;
+    const HWND before = GetFocus();
+    if (IsDialogMessageW(main, &msg)) {
+      if (movesFocus(msg) && GetFocus() != before)
+        if (App* app = appOf(main)) scrollIntoView(*app, GetFocus());
+      return;
+    }
   }
   TranslateMessage(&msg);
   DispatchMessageW(&msg);

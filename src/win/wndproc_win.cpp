@@ -1,8 +1,12 @@
+#include <algorithm>
 #include <new>
+#include <optional>
 
+#include "win/focus.h"
 #include "win/handlers.h"
 #include "win/jobs.h"
 #include "win/paint.h"
+#include "win/screen.h"
 
 namespace qv {
 
@@ -13,6 +17,60 @@ LRESULT onCtlColorStatic(App& app, HDC dc, HWND control) {
   SetTextColor(dc, c.text);
   SetBkColor(dc, c.back);
   return reinterpret_cast<LRESULT>(c.brush);
+}
+
+// A work area given in the Options may be larger than the screen; the
+// system would otherwise keep the window within the screen's size.
+void allowWorkArea(const App& app, MINMAXINFO& mm) {
+  if (!app.options.workArea) return;
+  const RECT& a = *app.options.workArea;
+  mm.ptMaxTrackSize.x = std::max<LONG>(mm.ptMaxTrackSize.x, a.right - a.left);
+  mm.ptMaxTrackSize.y = std::max<LONG>(mm.ptMaxTrackSize.y, a.bottom - a.top);
+}
+
+// The desktop around the window: its monitor's DPI and work area,
+// scrolling, the end of the Windows session, activation and keyboard cues;
+// and the rest of start-up. Nothing for any other message.
+std::optional<LRESULT> desktopMessage(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_DPICHANGED:
+      onDpiChanged(app, LOWORD(wp), *reinterpret_cast<const RECT*>(lp));
+      return 0;
+    case WM_DISPLAYCHANGE:
+      refit(app);
+      return 0;
+    case WM_SETTINGCHANGE:
+      if (wp == SPI_SETWORKAREA) refit(app);
+      return std::nullopt;
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+      onScroll(app, msg == WM_VSCROLL ? SB_VERT : SB_HORZ, LOWORD(wp));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (onMouseWheel(app, GET_WHEEL_DELTA_WPARAM(wp))) return 0;
+      return std::nullopt;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      onEndSession(app, wp != 0);
+      return 0;
+    case WM_ACTIVATE:
+      if (onActivate(app, LOWORD(wp), HIWORD(wp) != 0)) return 0;
+      return std::nullopt;
+    case WM_UPDATEUISTATE: {
+      const LRESULT r = DefWindowProcW(w, msg, wp, lp);
+      onUiStateChanged(app);
+      return r;
+    }
+    case WM_GETMINMAXINFO:
+      allowWorkArea(app, *reinterpret_cast<MINMAXINFO*>(lp));
+      return 0;
+    case WM_STARTED:
+      onStarted(app);
+      return 0;
+    default:
+      return std::nullopt;
+  }
 }
 
 }  // namespace
@@ -48,6 +106,7 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         onJobDone(app);
         return 0;
       default:
+        if (std::optional<LRESULT> r = desktopMessage(app, w, msg, wp, lp)) return *r;
         break;
     }
   } catch (const std::bad_alloc&) {

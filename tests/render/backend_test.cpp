@@ -12,8 +12,15 @@
 #include <vector>
 
 #include "print.h"
+#include "render/logo_cache.h"
 #include "render/png.h"
 #include "render/raster.h"
+
+#ifdef _WIN32
+#include <filesystem>
+
+#include "render/gdi_scoped_win.h"
+#endif
 
 namespace qv {
 namespace {
@@ -190,6 +197,56 @@ TEST(Backend, FillsAndLogoAreExact) {
   EXPECT_EQ(colour(qx - 1, qy), white);
   EXPECT_EQ(colour(qx, qy + 4), white);
 }
+
+#ifdef _WIN32
+// The kept logo is scaled once and then copied into each ticket: the pixels
+// are those of stretching it into the ticket directly with HALFTONE, at any
+// size and place, the first time and the next.
+TEST(Backend, KeptLogoDrawsAsStretchedDirectly) {
+  const int n = 300;
+  Ticket photo{n, 200, std::vector<std::uint8_t>(static_cast<size_t>(n) * 200 * 4)};
+  std::uint32_t seed = 3;
+  for (size_t i = 0; i < photo.Pix.size(); ++i) {
+    seed = seed * 1103515245 + 12345;
+    photo.Pix[i] = static_cast<std::uint8_t>((i / 4 % n) * 255 / n + (seed >> 27));
+  }
+  const std::string file = (std::filesystem::temp_directory_path() / "quorvan-backend-logo.png").string();
+  ASSERT_TRUE(writeTicketPng(file, photo));
+  clearLogoCache();
+  const Result<std::shared_ptr<const rgba>> logo = cachedLogo(file);
+  ASSERT_TRUE(logo.has_value());
+
+  item logoItem;
+  logoItem.kind = kLogo;
+  for (int percent : {20, 60, 100})
+    for (int align : {0, 1, 2})
+      for (int round = 0; round < 2; ++round) {
+        const std::string what = std::to_string(percent) + "% align " + std::to_string(align) + " round " +
+                                 std::to_string(round);
+        const Rendered r = renderItems(384, {logoItem}, logo->get(), percent, align);
+        ASSERT_EQ(r.logos.size(), 1u) << what;
+        const rect d = r.logos[0];
+        // The same ticket with the logo stretched straight into it.
+        gdi::MemoryDC dc;
+        const BITMAPINFO bi = gdi::topDown32(r.ticket.W, r.ticket.H);
+        void* bits = nullptr;
+        gdi::Object<HBITMAP> bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        ASSERT_TRUE(bmp) << what;
+        gdi::Selection sel;
+        sel.select(dc.get(), bmp.get());
+        PatBlt(dc.get(), 0, 0, r.ticket.W, r.ticket.H, WHITENESS);
+        const BITMAPINFO src = gdi::topDown32((*logo)->w, (*logo)->h);
+        SetStretchBltMode(dc.get(), HALFTONE);
+        StretchDIBits(dc.get(), d.x, d.y, d.w, d.h, 0, 0, (*logo)->w, (*logo)->h, (*logo)->pix.data(), &src,
+                      DIB_RGB_COLORS, SRCCOPY);
+        GdiFlush();
+        const auto* p = static_cast<const std::uint8_t*>(bits);
+        EXPECT_TRUE(std::equal(r.ticket.Pix.begin(), r.ticket.Pix.end(), p)) << what;
+      }
+  clearLogoCache();
+  std::filesystem::remove(file);
+}
+#endif
 
 TEST(Backend, ThreadsRenderAlike) {
   // Fonts and their glyphs are shared between calls; calls on several

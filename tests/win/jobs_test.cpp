@@ -420,6 +420,56 @@ TEST_F(Jobs, EnterAndSpaceClickTheFocusedOwnerDrawnButton) {
   }
 }
 
+// A job started from the keyboard: the button hands the focus on before it
+// is disabled, Tab walks on from there, and when the job ends the focus
+// comes back to the button unless the operator has moved it meanwhile.
+TEST_F(Jobs, TheKeyboardKeepsWorkingThroughAJob) {
+  struct Case {
+    const char* what;
+    int button;
+    WPARAM key;
+    bool tabDuringJob;
+  };
+  const Case cases[] = {
+      {"Space on NẠP LÊN MÁY IN", idUpload, VK_SPACE, false},
+      {"Enter on IN THỬ 1 PHIẾU", idTestTicket, VK_RETURN, false},
+      {"Space on NẠP LÊN MÁY IN, then Tab", idUpload, VK_SPACE, true},
+  };
+  auto own = [&](HWND f) { return f && GetParent(f) != app->hwndMain ? GetParent(f) : f; };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::Sink printer;
+    auto gate = gated();
+    start();
+    ShowWindow(app->hwndMain, SW_SHOW);
+    SetForegroundWindow(app->hwndMain);
+    fill(lan(0, 0, printer.port()));
+    SetFocus(h(k.button));
+    PostMessageW(h(k.button), WM_KEYDOWN, k.key, 1);
+    PostMessageW(h(k.button), WM_KEYUP, k.key, 1);
+    ASSERT_TRUE(pumpUntil([&] { return gate->waiting > 0; }, 10000)) << "the job did not start";
+    ASSERT_EQ(actionsEnabled(), kAllOff);
+
+    HWND parked = own(GetFocus());
+    ASSERT_NE(parked, nullptr);
+    EXPECT_TRUE(shown(parked) && enabled(parked)) << "focus on '" << getText(parked) << "'";
+    HWND now = parked;
+    if (k.tabDuringJob) {
+      PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+      PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1);
+      pump(50);
+      now = own(GetFocus());
+      EXPECT_NE(now, parked) << "Tab walks on";
+      EXPECT_TRUE(shown(now) && enabled(now));
+    }
+    gate->open = true;
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(own(GetFocus()), k.tabDuringJob ? now : h(k.button))
+        << "focus on '" << getText(own(GetFocus())) << "' id " << GetDlgCtrlID(own(GetFocus()));
+    printer.stop();
+  }
+}
+
 TEST_F(Jobs, TabWalksTheControlsInCreationOrder) {
   start();
   ShowWindow(app->hwndMain, SW_SHOW);

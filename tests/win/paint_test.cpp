@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
-#include <winternl.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gdi_count.h"
 #include "render/gdi_scoped_win.h"
 #include "win/brand.h"
 #include "win/handlers.h"
@@ -21,6 +21,7 @@
 namespace qv {
 namespace {
 
+using wintest::gdiObjects;
 using wintest::Window;
 
 // A top-down 32-bit bitmap selected into a memory DC, filled with one colour.
@@ -262,8 +263,26 @@ TEST_F(Paint, PreviewIsScaledIntoTheCardWithItsShadow) {
   EXPECT_FALSE(placePreview(*app, 576, 0));
 }
 
+// A refresh repaints the whole preview, shadow included: a full-width
+// picture's shadow stands 4 units right of the area, and must go when a
+// narrower picture follows.
+TEST_F(Paint, RefreshRepaintsThePreviewWithItsShadow) {
+  start();
+  ShowWindow(app->hwndMain, SW_SHOW);
+  choose(idModel, 1);
+  pump(400);
+  ValidateRect(app->hwndMain, nullptr);
+  refresh(*app);
+  RECT u{};
+  ASSERT_TRUE(GetUpdateRect(app->hwndMain, &u, FALSE));
+  EXPECT_LE(u.left, 876);
+  EXPECT_LE(u.top, 112);
+  EXPECT_GE(u.right, 1180);
+  EXPECT_GE(u.bottom, 856);
+}
+
 TEST_F(Paint, PreviewPlaceAt144Dpi) {
-  start(1.5);
+  start(1.5, RECT{0, 0, 2560, 1600});  // where the window fits at 144 DPI
   // previewRect 1314, 168 – 1764, 1278; the caption strip is 75 px.
   EXPECT_EQ(placePreview(*app, 576, 800), (PreviewPlace{1314, 168, 450, 625}));
   EXPECT_EQ(placePreview(*app, 576, 2000), (PreviewPlace{1314 + (450 - 298) / 2, 168, 298, 1035}));
@@ -324,6 +343,68 @@ TEST_F(Paint, TheTwoActionButtonsUseTheBigFont) {
   const int big = inkOf(idTestTicket), normal = inkOf(idQueueOff);
   EXPECT_GT(normal, 0);
   EXPECT_GT(big, normal) << "same caption, fontBig against fontNormal";
+}
+
+// The focus mark: an outline 4 pixels inside the button in the caption's
+// colour, only on the focused button and only while the keyboard cues show
+// (the system then leaves ODS_NOFOCUSRECT out of the item state).
+TEST_F(Paint, FocusMarkOnlyOnTheFocusedButtonWithKeyboardCues) {
+  struct Case {
+    const char* what;
+    int id;
+    UINT state;
+    COLORREF at4;  // the pixel 4 in from the left edge, half-way down
+  };
+  constexpr COLORREF white = RGB(255, 255, 255), nearBlack = RGB(17, 17, 17);
+  const Case cases[] = {
+      {"focused", idTestTicket, ODS_FOCUS, colText},
+      {"focused upload button", idUpload, ODS_FOCUS, nearBlack},
+      {"focused and pressed", idTestTicket, ODS_FOCUS | ODS_SELECTED, white},
+      {"not focused", idTestTicket, 0, colPanel},
+      {"keyboard cues hidden", idTestTicket, ODS_FOCUS | ODS_NOFOCUSRECT, colPanel},
+      {"disabled", idUpload, ODS_FOCUS | ODS_DISABLED, colPanel},
+  };
+  start();
+  choose(idModel, 1);
+  for (const auto& k : cases) {
+    HWND b = h(k.id);
+    RECT r;
+    GetClientRect(b, &r);
+    Canvas c(r.right, r.bottom, RGB(1, 2, 3));
+    DRAWITEMSTRUCT d{ODT_BUTTON, static_cast<UINT>(k.id), 0, ODA_DRAWENTIRE, k.state, b, c.dc(), r, 0};
+    SendMessageW(app->hwndMain, WM_DRAWITEM, k.id, reinterpret_cast<LPARAM>(&d));
+    EXPECT_PIXEL(c, 4, r.bottom / 2, k.at4) << k.what;
+    EXPECT_PIXEL(c, r.right - 5, r.bottom / 2, k.at4) << k.what;
+    EXPECT_PIXEL(c, r.right / 2, 4, k.at4) << k.what;
+  }
+}
+
+// The same through the system: Tab puts the focus on a button, which then
+// draws itself with the mark; the button it left has none.
+TEST_F(Paint, TabShowsTheFocusMarkOnTheButton) {
+  start();
+  ShowWindow(app->hwndMain, SW_SHOW);
+  SetForegroundWindow(app->hwndMain);
+  choose(idModel, 1);
+  pump(100);
+  auto printed = [&](HWND b) {
+    RECT r;
+    GetClientRect(b, &r);
+    auto c = std::make_unique<Canvas>(r.right, r.bottom, RGB(1, 2, 3));
+    SendMessageW(b, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(c->dc()), PRF_CLIENT);
+    return c;
+  };
+  SetFocus(h(idAutoDaily));
+  for (int id : {idTestTicket, idUpload}) {
+    PostMessageW(GetFocus(), WM_KEYDOWN, VK_TAB, 1);
+    PostMessageW(GetFocus(), WM_KEYUP, VK_TAB, 1);
+    pump(50);
+    ASSERT_EQ(GetFocus(), h(id));
+    const auto c = printed(h(id));
+    EXPECT_PIXEL(*c, 4, c->h() / 2, id == idUpload ? RGB(17, 17, 17) : colText) << "focused button " << id;
+  }
+  const auto left = printed(h(idTestTicket));
+  EXPECT_PIXEL(*left, 4, left->h() / 2, colPanel) << "the button Tab left";
 }
 
 // ---------------------------------------------------------------------------
@@ -398,21 +479,6 @@ TEST_F(Paint, ByteCountColourFollowsTheEncodedText) {
 
 // ---------------------------------------------------------------------------
 // GDI objects
-
-// The process's GDI objects: GetGuiResources where the system counts them;
-// otherwise the live entries of the process's GDI handle table (Wine).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"  // GCC misreads the TEB access of NtCurrentTeb
-DWORD gdiObjects() {
-  if (DWORD n = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS)) return n;
-  const auto* peb = reinterpret_cast<const std::uint8_t*>(NtCurrentTeb()->ProcessEnvironmentBlock);
-  const auto* table = *reinterpret_cast<const std::uint8_t* const*>(peb + 0xF8);  // GdiSharedHandleTable
-  if (!table) return 0;
-  DWORD n = 0;
-  for (size_t i = 0; i < 16384; ++i) n += table[i * 24 + 14] != 0;  // the entry's object type
-  return n;
-}
-#pragma GCC diagnostic pop
 
 TEST_F(Paint, NoGdiObjectIsLeftBehind) {
   start();

@@ -11,6 +11,10 @@
 //                                        paint it)
 //   quorvan-probe click ID               clicks button ID of the running
 //                                        program's window
+//   quorvan-probe show EXE CLASS FILE    starts EXE and, once its window of
+//                                        CLASS is shown and has handled what
+//                                        it had queued, writes FILE (empty);
+//                                        the program keeps running
 #include <windows.h>
 
 #include <algorithm>
@@ -53,16 +57,21 @@ HWND windowOf(DWORD pid, const wchar_t* cls) {
   return f.w;
 }
 
-// One start: CreateProcess until the shown window answers a message (its
-// start-up, including the first paint, is then over).
-double startOnce(const std::wstring& exe, const std::wstring& cls) {
+// Starts EXE in its own folder.
+bool launch(const std::wstring& exe, PROCESS_INFORMATION& pi) {
   const std::wstring dir = exe.substr(0, exe.find_last_of(L"\\/"));
   std::wstring cmd = L"\"" + exe + L"\"";
   STARTUPINFOW si{};
   si.cb = sizeof si;
+  return CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi);
+}
+
+// One start: CreateProcess until the shown window answers a message (its
+// start-up, including the first paint, is then over).
+double startOnce(const std::wstring& exe, const std::wstring& cls) {
   PROCESS_INFORMATION pi{};
   const auto t0 = Clock::now();
-  if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.c_str(), &si, &pi)) return -1;
+  if (!launch(exe, pi)) return -1;
   HWND w = nullptr;
   while (!w && msSince(t0) < 60000) {
     w = windowOf(pi.dwProcessId, cls.c_str());
@@ -118,6 +127,30 @@ int click(int id) {
   return PostMessageW(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? 0 : 1;
 }
 
+int show(const std::wstring& exe, const std::wstring& cls, const std::wstring& ready) {
+  PROCESS_INFORMATION pi{};
+  if (!launch(exe, pi)) return 1;
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  const auto t0 = Clock::now();
+  HWND w = nullptr;
+  while (!(w = windowOf(pi.dwProcessId, cls.c_str()))) {
+    if (msSince(t0) > 60000) return 1;
+    Sleep(50);
+  }
+  // A sent message is answered between two queued ones: a few round trips
+  // let start-up's posted work and the repaints it asks for go first.
+  for (int i = 0; i < 3; ++i) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r)) return 1;
+    Sleep(300);
+  }
+  HANDLE f = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (f == INVALID_HANDLE_VALUE) return 1;
+  CloseHandle(f);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -125,6 +158,8 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"start" && argc == 5) return start(argv[2], argv[3], _wtoi(argv[4]));
   if (cmd == L"refresh" && argc == 4) return refresh(qv::fromWide(argv[2]), _wtoi(argv[3]));
   if (cmd == L"click" && argc == 3) return click(_wtoi(argv[2]));
-  std::fprintf(stderr, "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID\n");
+  if (cmd == L"show" && argc == 5) return show(argv[2], argv[3], argv[4]);
+  std::fprintf(stderr,
+               "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE\n");
   return 2;
 }

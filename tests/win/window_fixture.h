@@ -53,8 +53,10 @@ class Window : public ::testing::Test {
     DeleteFileW(u16(settings + ".tmp").c_str());
   }
 
-  // Creates the window; the print queues and the clock come from the test.
-  void start(std::optional<double> scale = 1.0) {
+  // Creates the window and lets it finish starting (WM_STARTED); the print
+  // queues and the clock come from the test, and so may the DPI scale and
+  // the work area.
+  void start(std::optional<double> scale = 1.0, std::optional<RECT> workArea = std::nullopt) {
     Options o;
     o.settingsPath = settings;
     o.printers = [this] { return queues; };
@@ -64,9 +66,11 @@ class Window : public ::testing::Test {
     };
     o.link = link;
     o.dpiScale = scale;
+    o.workArea = workArea;
     o.show = false;
     app = std::make_unique<App>(std::move(o));
     ASSERT_TRUE(createApp(*app));
+    pump(0);
   }
 
   // Puts cfg into the form as start-up does.
@@ -76,6 +80,21 @@ class Window : public ::testing::Test {
   }
 
   HWND h(int id) const { return app->item(id); }
+
+  // An edit of the form (Model Tuvo, a line's text) that only a save of the
+  // form brings into the settings file, and the check that the file has it.
+  void editForm() {
+    choose(idModel, 3);
+    type(lineBase(1), "Phòng khám số 2");
+  }
+  void expectFormSaved() const {
+    bool read = false;
+    const Config saved = loadConfigFrom(settings, &read);
+    ASSERT_TRUE(read) << "the settings file was not written";
+    EXPECT_EQ(saved.Lines[1].Text, "Phòng khám số 2");
+    EXPECT_TRUE(saved.ModelSet);
+    EXPECT_EQ(saved.Brand, 2);
+  }
 
   // The control whose caption is `text` (the first one in creation order).
   HWND byCaption(const std::string& text) const {
@@ -115,12 +134,18 @@ class Window : public ::testing::Test {
     }
   }
 
-  // Where a control stands, in layout units.
-  lrect at(HWND c) const {
+  // Where a control stands in the client area, in pixels.
+  RECT inClient(HWND c) const {
     RECT r;
     GetWindowRect(c, &r);
     MapWindowPoints(HWND_DESKTOP, app->hwndMain, reinterpret_cast<POINT*>(&r), 2);
-    auto lu = [&](LONG v) { return static_cast<int>(std::lround(v / app->dpiScale)); };
+    return r;
+  }
+  // Where a control stands in the content, in layout units.
+  lrect at(HWND c) const {
+    RECT r = inClient(c);
+    OffsetRect(&r, app->scroll.x, app->scroll.y);
+    auto lu = [&](LONG v) { return static_cast<int>(std::lround(v / app->scale)); };
     return {lu(r.left), lu(r.top), lu(r.right - r.left), lu(r.bottom - r.top)};
   }
   static bool shown(HWND c) { return c && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE); }

@@ -49,17 +49,16 @@ TEST_F(Window, StartsFixedSizeWithItsTitleClassAndTimer) {
   EXPECT_FALSE(app->loading);
 }
 
+// A 2560 × 1600 work area holds the window at 144 DPI.
+constexpr RECT kLargeWorkArea{0, 0, 2560, 1600};
+
 TEST_F(Window, ScalesEverythingAt144Dpi) {
-  start(1.5);
+  start(1.5, kLargeWorkArea);
   RECT client;
   GetClientRect(app->hwndMain, &client);
   EXPECT_EQ(client.right, 1800);
-  RECT outer;
-  GetWindowRect(app->hwndMain, &outer);
-  // The system keeps a window within the screen's height.
-  if (outer.bottom - outer.top < GetSystemMetrics(SM_CYMAXTRACK)) {
-    EXPECT_EQ(client.bottom, 1308);
-  }
+  EXPECT_EQ(client.bottom, 1308);
+  EXPECT_EQ(app->scale, 1.5);
 
   LOGFONTW lf{};
   GetObjectW(app->fontNormal.get(), sizeof lf, &lf);
@@ -654,16 +653,10 @@ TEST_F(Window, ClosingSavesTheFormAndDestroysTheWindow) {
     if (!canSave) GTEST_SKIP() << "the settings file cannot be written in this build";
   }
   start();
-  choose(idModel, 3);
-  type(lineBase(1), "Phòng khám số 2");
+  editForm();
   SendMessageW(app->hwndMain, WM_CLOSE, 0, 0);
   EXPECT_EQ(app->hwndMain, nullptr);
-  bool read = false;
-  const Config saved = loadConfigFrom(settings, &read);
-  ASSERT_TRUE(read);
-  EXPECT_EQ(saved.Lines[1].Text, "Phòng khám số 2");
-  EXPECT_TRUE(saved.ModelSet);
-  EXPECT_EQ(saved.Brand, 2);
+  expectFormSaved();
 }
 
 // ---------------------------------------------------------------------------
