@@ -12,8 +12,10 @@
 //   openStream(family)       a non-blocking, non-inherited TCP socket, or -1
 //   setNonBlocking(s)        the same for an accepted connection
 //   guardPort(s, family)     a listener's port options (no take-over)
+//   pendingError(s)          the error the socket carries (0: none)
+//   waitWrite(s, ms)         one wait for room to write: kReady, kNotYet or
+//                            an error (one the socket carries wins)
 //
-// and, after including it, os::waitWrite declared below.
 // No other file includes it.
 #pragma once
 
@@ -26,14 +28,6 @@
 
 namespace qv::net {
 
-namespace os {
-namespace {
-// One wait for room to write: kReady, kNotYet or an error (an error the
-// socket carries wins over readiness).
-int waitWrite(Native s, int ms);
-}  // namespace
-}  // namespace os
-
 namespace bsd {
 namespace {
 
@@ -41,13 +35,6 @@ namespace {
 template <class T>
 int setOption(os::Native s, int level, int name, const T& value) {
   return ::setsockopt(s, level, name, reinterpret_cast<const char*>(&value), sizeof value);
-}
-
-int pendingError(os::Native s) {
-  int err = 0;
-  socklen_t len = sizeof err;
-  if (::getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len) != 0) return os::lastError();
-  return err;
 }
 
 int portOf(const sockaddr_storage& a) {
@@ -126,7 +113,7 @@ int Socket::connect(const Addr& a) {
 int Socket::waitConnected(int ms) {
   const int r = os::waitWrite(os::native(h_), ms);
   if (r != kReady) return r;
-  const int err = bsd::pendingError(os::native(h_));
+  const int err = os::pendingError(os::native(h_));
   return err ? err : kReady;
 }
 

@@ -17,9 +17,7 @@
 #include <linux/sockios.h>
 #endif
 
-namespace qv::net {
-
-namespace os {
+namespace qv::net::os {
 namespace {
 
 using Native = int;
@@ -56,17 +54,11 @@ void guardPort(int fd, int family) {
   if (family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &one, sizeof one);
 }
 
-}  // namespace
-}  // namespace os
-
-}  // namespace qv::net
-
-#include "net/bsd.h"
-
-namespace qv::net {
-
-namespace os {
-namespace {
+int pendingError(int fd) {
+  int err = 0;
+  socklen_t len = sizeof err;
+  return getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) == 0 ? err : errno;
+}
 
 // One poll for room to write; an error the socket carries wins over readiness.
 int waitWrite(int fd, int ms) {
@@ -75,14 +67,18 @@ int waitWrite(int fd, int ms) {
   if (n < 0) return errno == EINTR ? kNotYet : errno;
   if (n == 0) return kNotYet;
   if (p.revents & (POLLERR | POLLNVAL)) {
-    const int err = bsd::pendingError(fd);
+    const int err = pendingError(fd);
     return err ? err : (p.revents & POLLNVAL ? EBADF : ECONNRESET);
   }
   return kReady;
 }
 
 }  // namespace
-}  // namespace os
+}  // namespace qv::net::os
+
+#include "net/bsd.h"
+
+namespace qv::net {
 
 Cause causeOf(int code) {
   switch (code) {
@@ -151,7 +147,7 @@ int Socket::drain() {
     if (errno == EAGAIN || errno == EWOULDBLOCK) break;
     return errno;
   }
-  return bsd::pendingError(os::native(h_));
+  return os::pendingError(os::native(h_));
 }
 
 int Socket::allAcked() {

@@ -13,9 +13,7 @@
 
 #include "net/socket.h"
 
-namespace qv::net {
-
-namespace os {
+namespace qv::net::os {
 namespace {
 
 using Native = SOCKET;
@@ -47,17 +45,12 @@ void guardPort(SOCKET s, int) {
   setsockopt(s, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one);
 }
 
-}  // namespace
-}  // namespace os
-
-}  // namespace qv::net
-
-#include "net/bsd.h"
-
-namespace qv::net {
-
-namespace os {
-namespace {
+int pendingError(SOCKET s) {
+  int err = 0;
+  int len = sizeof err;
+  const int r = getsockopt(s, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&err), &len);
+  return r == 0 ? err : WSAGetLastError();
+}
 
 // One select: a failed connection attempt is reported in the exception set,
 // which a poll does not show on every Windows; its cause is the socket's
@@ -74,14 +67,28 @@ int waitWrite(SOCKET s, int ms) {
   if (n == SOCKET_ERROR) return WSAGetLastError();
   if (n == 0) return kNotYet;
   if (FD_ISSET(s, &ex)) {
-    const int err = bsd::pendingError(s);
+    const int err = pendingError(s);
     return err ? err : WSAECONNRESET;
   }
   return kReady;
 }
 
 }  // namespace
-}  // namespace os
+}  // namespace qv::net::os
+
+#include "net/bsd.h"
+
+namespace qv::net {
+
+void startup() {
+  // Started once and never cleaned up: sockets may be in use until the
+  // process ends (a job can outlive the window).
+  static const int started = [] {
+    WSADATA d;
+    return WSAStartup(MAKEWORD(2, 2), &d);
+  }();
+  (void)started;
+}
 
 Cause causeOf(int code) {
   switch (code) {
@@ -100,16 +107,6 @@ Cause causeOf(int code) {
     default:
       return Cause::Other;
   }
-}
-
-void startup() {
-  // Started once and never cleaned up: sockets may be in use until the
-  // process ends (a job can outlive the window).
-  static const int started = [] {
-    WSADATA d;
-    return WSAStartup(MAKEWORD(2, 2), &d);
-  }();
-  (void)started;
 }
 
 Socket::~Socket() { close(); }
@@ -150,7 +147,7 @@ int Socket::drain() {
     if (err == WSAEWOULDBLOCK || err == WSAEINTR) break;
     return err;
   }
-  return bsd::pendingError(os::native(h_));
+  return os::pendingError(os::native(h_));
 }
 
 int Socket::allAcked() {
