@@ -9,8 +9,9 @@ stopping by itself. Every case ends with the stored state intact.
                          peak resident size (VmHWM of /proc/PID/status) stays
                          under the ceiling --help states, and the transcript
                          under its limit
-  feed_while_streaming   a client streams zeros without end: FEED, SYNC and
-                         STOP are answered at once and FEED prints tickets
+  feed_while_streaming   a client streams zeros without end: an upload goes
+                         through, FEED, SYNC and STOP are answered at once
+                         and FEED prints tickets
   slow_flood             48 connections each sending a byte every 20 s: an
                          upload still goes through, the slow ones are closed
                          and logged
@@ -228,8 +229,6 @@ def log_of_printer(p):
 
 def feed_while_streaming(case):
     with case.printer() as p:
-        upload(case, p)
-        before = state_text(case)
         stop = threading.Event()
         sent = [0]
 
@@ -248,6 +247,10 @@ def feed_while_streaming(case):
         streamer.start()
         try:
             time.sleep(1)
+            start = time.monotonic()
+            upload(case, p)
+            print(f"  upload while the zeros stream: {time.monotonic() - start:.1f} s")
+            before = state_text(case)
             limit = OPT.answer_limit
             for n in range(7, 12):
                 expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), limit))
