@@ -124,6 +124,11 @@ def state_text(case):
     return open(os.path.join(case.work, "out", "printer-state.json"), encoding="utf-8").read()
 
 
+# An upload of the default ticket takes a few seconds (the pauses of its
+# steps); held up by other clients it would take far longer, or fail.
+UPLOAD_LIMIT = 30
+
+
 def upload(case, p, **fields):
     case.settings(p.port, **{**dict(brand=0, mode=1, kind=0), **fields})
     case.send("--upload")
@@ -247,9 +252,7 @@ def feed_while_streaming(case):
         streamer.start()
         try:
             time.sleep(1)
-            start = time.monotonic()
-            upload(case, p)
-            print(f"  upload while the zeros stream: {time.monotonic() - start:.1f} s")
+            timed("upload while the zeros stream", lambda: upload(case, p), UPLOAD_LIMIT)
             before = state_text(case)
             limit = OPT.answer_limit
             for n in range(7, 12):
@@ -288,9 +291,7 @@ def slow_flood(case):
             t.start()
         try:
             time.sleep(3)
-            start = time.monotonic()
-            upload(case, p)
-            print(f"  upload during the flood: {time.monotonic() - start:.1f} s")
+            timed("upload during the flood", lambda: upload(case, p), UPLOAD_LIMIT)
             expect_ticket(p, "007")
             stop.wait(max(0.0, flood_start + 24 - time.monotonic()))
             log = log_of(case)
