@@ -9,8 +9,9 @@ stopping by itself. Every case ends with the stored state intact.
                          peak resident size (VmHWM of /proc/PID/status) stays
                          under the ceiling --help states, and the transcript
                          under its limit
-  feed_while_streaming   a client streams zeros without end: FEED, SYNC and
-                         STOP are answered at once and FEED prints tickets
+  feed_while_streaming   a client streams zeros without end: an upload goes
+                         through, FEED, SYNC and STOP are answered at once
+                         and FEED prints tickets
   slow_flood             48 connections each sending a byte every 20 s: an
                          upload still goes through, the slow ones are closed
                          and logged
@@ -123,6 +124,11 @@ def state_text(case):
     return open(os.path.join(case.work, "out", "printer-state.json"), encoding="utf-8").read()
 
 
+# An upload of the default ticket takes a few seconds (the pauses of its
+# steps); held up by other clients it would take far longer, or fail.
+UPLOAD_LIMIT = 30
+
+
 def upload(case, p, **fields):
     case.settings(p.port, **{**dict(brand=0, mode=1, kind=0), **fields})
     case.send("--upload")
@@ -228,8 +234,6 @@ def log_of_printer(p):
 
 def feed_while_streaming(case):
     with case.printer() as p:
-        upload(case, p)
-        before = state_text(case)
         stop = threading.Event()
         sent = [0]
 
@@ -248,6 +252,8 @@ def feed_while_streaming(case):
         streamer.start()
         try:
             time.sleep(1)
+            timed("upload while the zeros stream", lambda: upload(case, p), UPLOAD_LIMIT)
+            before = state_text(case)
             limit = OPT.answer_limit
             for n in range(7, 12):
                 expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), limit))
@@ -285,9 +291,7 @@ def slow_flood(case):
             t.start()
         try:
             time.sleep(3)
-            start = time.monotonic()
-            upload(case, p)
-            print(f"  upload during the flood: {time.monotonic() - start:.1f} s")
+            timed("upload during the flood", lambda: upload(case, p), UPLOAD_LIMIT)
             expect_ticket(p, "007")
             stop.wait(max(0.0, flood_start + 24 - time.monotonic()))
             log = log_of(case)

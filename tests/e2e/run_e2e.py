@@ -398,13 +398,20 @@ def kind_test_sira(case):
 
 
 def queue_off(brand):
+    """Numbering switched off: FEED prints no ticket and its answer says why,
+    as it does before any programme."""
     def run(case):
         with case.printer() as p:
+            reply = p.command("feed")
+            expect("FEED before any programme says so",
+                   reply == "OK 1\nFEED: the printer is not programmed - paper fed\n", reply)
             case.settings(p.port, brand=brand, mode=1, kind=2, qr="")
             case.send("--upload")
             expect("numbering on after the upload", len(p.feed(1)) == 1)
             case.send("--queue-off")
-            expect("no ticket once numbering is off", p.feed(2) == [])
+            reply = p.command("feed", "--count", "2")
+            expect("no ticket once numbering is off, and FEED says why",
+                   reply == "OK 2\nFEED: numbering mode is off - paper fed (2 presses)\n", reply)
             p.stop()
             log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
             expect("the log tells", "numbering mode off" in log and "FEED: numbering mode is off - paper fed" in log,
