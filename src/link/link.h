@@ -37,8 +37,12 @@ struct LinkOptions {
   using Clock = std::chrono::steady_clock;
   // The whole connection attempt, name resolution included.
   std::chrono::milliseconds connectLimit{4000};
-  // Writing the block and seeing it acknowledged, counted from the connection.
+  // Writing the block and seeing it acknowledged, counted from the
+  // connection: writeLimit, plus the block's size at storeRate bytes a
+  // second in whole seconds, as a printer whose buffer is small takes a
+  // large block in only as fast as it stores it. storeRate 0: writeLimit.
   std::chrono::milliseconds writeLimit{30000};
+  std::size_t storeRate{kStoreBytesPerSecond};
   // The clock the two limits are measured on (must advance); empty: Clock::now.
   std::function<Clock::time_point()> now{};
   // The pause after a sent step; empty: the calling thread sleeps.
@@ -64,9 +68,10 @@ std::string linkTarget(const Config& c);
 // or not made within connectLimit. A host containing a colon must be an IPv6
 // literal (optionally with a zone). Once connected, the block is written, the
 // sending side is shut down and the call waits until the peer's TCP has
-// acknowledged every byte (where the system can tell), all within writeLimit;
-// otherwise the error is the link's own text for the write, beginning with
-// "gửi dữ liệu tới <address>". The connection is always closed.
+// acknowledged every byte (where the system can tell), all within the write
+// limit (writeLimit and the block's time at storeRate); otherwise the error
+// is the link's own text for the write, beginning with "gửi dữ liệu tới
+// <address>". The connection is always closed.
 Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, const LinkOptions& o = {});
 
 // One block over the link chosen in the settings: TCP when ConnType is

@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "link/link.h"
-#include "link/net.h"
+#include "net/socket.h"
 
 namespace qv {
 
@@ -111,6 +111,14 @@ std::unexpected<Error> writeTimedOut(const std::string& address, milliseconds li
       fillMsg("gửi dữ liệu tới %s quá thời hạn %v – máy in không nhận hết dữ liệu", {address, limitText(limit)}));
 }
 
+// A block of 332 KB of stored images takes such a printer 83 s: a fixed
+// 30 s would fail it although the printer is fine. The 30 s stay for what
+// does not depend on the size (a busy printer, the network).
+milliseconds writeLimitFor(std::size_t size, const LinkOptions& o) {
+  if (o.storeRate == 0) return o.writeLimit;
+  return o.writeLimit + std::chrono::seconds(static_cast<std::int64_t>((size + o.storeRate - 1) / o.storeRate));
+}
+
 }  // namespace
 
 Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, const LinkOptions& o) {
@@ -128,14 +136,15 @@ Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, co
   if (addrs.empty() || !connectAny(s, addrs, connectDeadline, t)) return notConnected();
 
   const std::string address = tcpAddress(host, port);
-  const Clock::time_point deadline = t.now() + o.writeLimit;
+  const milliseconds limit = writeLimitFor(data.size(), o);
+  const Clock::time_point deadline = t.now() + limit;
   for (size_t off = 0; off < data.size();) {
     std::int64_t n = s.sendSome(data.data() + off, data.size() - off);
     if (n < 0) return writeFailed(address, static_cast<int>(-n));
     off += static_cast<size_t>(n);
     if (off == data.size()) break;
     int wait = t.slice(deadline);
-    if (wait == 0) return writeTimedOut(address, o.writeLimit);
+    if (wait == 0) return writeTimedOut(address, limit);
     if (n == 0) {
       int r = s.waitWritable(wait);
       if (r > 0) return writeFailed(address, r);
@@ -152,7 +161,7 @@ Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, co
     if (int r = s.drain(); r > 0) return writeFailed(address, r);
     if (s.allAcked() != 0) break;  // acknowledged, or the system cannot tell
     int wait = t.slice(deadline);
-    if (wait == 0) return writeTimedOut(address, o.writeLimit);
+    if (wait == 0) return writeTimedOut(address, limit);
     std::this_thread::sleep_for(milliseconds(std::min(pollMs, wait)));
   }
   return {};

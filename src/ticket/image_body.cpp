@@ -82,7 +82,7 @@ Result<StoredImages> storedImages(const Blocks& b) {
 }
 
 milliseconds defineWait(size_t len, int extraSeconds) {
-  return seconds(static_cast<std::int64_t>(len / 4000) + extraSeconds);
+  return seconds(static_cast<std::int64_t>(len / kStoreBytesPerSecond) + extraSeconds);
 }
 
 Result<Blocks> storedBlocks(const Config& c, const LocalTime& now) {

@@ -86,8 +86,10 @@ class Printer:
         return run.stdout
 
     def feed(self, count):
-        """Presses FEED; the slips written, as transcript dictionaries."""
-        reply = self.command("feed", "--count", str(count)).split()
+        """Presses FEED; the slips written, as transcript dictionaries. The
+        reply's first line is "OK count" and the slips; the lines after it
+        say why presses printed no ticket."""
+        reply = self.command("feed", "--count", str(count)).splitlines()[0].split()
         assert reply[:2] == ["OK", str(count)], reply
         return [read_slip(p) for p in reply[2:]]
 
@@ -396,13 +398,20 @@ def kind_test_sira(case):
 
 
 def queue_off(brand):
+    """Numbering switched off: FEED prints no ticket and its answer says why,
+    as it does before any programme."""
     def run(case):
         with case.printer() as p:
+            reply = p.command("feed")
+            expect("FEED before any programme says so",
+                   reply == "OK 1\nFEED: the printer is not programmed - paper fed\n", reply)
             case.settings(p.port, brand=brand, mode=1, kind=2, qr="")
             case.send("--upload")
             expect("numbering on after the upload", len(p.feed(1)) == 1)
             case.send("--queue-off")
-            expect("no ticket once numbering is off", p.feed(2) == [])
+            reply = p.command("feed", "--count", "2")
+            expect("no ticket once numbering is off, and FEED says why",
+                   reply == "OK 2\nFEED: numbering mode is off - paper fed (2 presses)\n", reply)
             p.stop()
             log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
             expect("the log tells", "numbering mode off" in log and "FEED: numbering mode is off - paper fed" in log,
@@ -445,28 +454,65 @@ def auto_feed(case):
 
 
 def damaged_state(case):
-    """A state file the printer cannot read is kept beside it as .damaged and
-    the printer starts empty; when it cannot be kept, the printer stops
-    rather than overwrite it."""
+    """A state file the printer cannot read is kept beside it as .damaged, a
+    second one as .damaged.1 (the first copy stays), and the printer starts
+    empty; when no copy name is free, the printer stops rather than
+    overwrite the file."""
     out = os.path.join(case.work, "out")
     state = os.path.join(out, "printer-state.json")
     os.makedirs(out)
-    with open(state, "w") as f:
-        f.write("{not json")
-    with case.printer() as p:
-        p.stop()
-    expect("the damaged file is kept", open(state + ".damaged").read() == "{not json")
-    log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
-    expect("it says so", "kept as " + state + ".damaged" in log, log)
+    for n, text in enumerate(["{not json", "{not json either"], 1):
+        with open(state, "w") as f:
+            f.write(text)
+        with case.printer() as p:
+            p.stop()
+        kept = state + ".damaged" + ("" if n == 1 else f".{n - 1}")
+        expect(f"damaged file {n} is kept", open(kept).read() == text)
+        log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+        expect("it says so", "kept as " + kept + "," in log, log)
+    expect("the first copy stays", open(state + ".damaged").read() == "{not json")
 
     with open(state, "w") as f:
-        f.write("{not json either")
-    os.remove(state + ".damaged")
-    os.makedirs(os.path.join(state + ".damaged", "in-the-way"))
+        f.write("{damaged a third time")
+    for n in range(2, 100):
+        os.makedirs(os.path.join(f"{state}.damaged.{n}", "in-the-way"))
     run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", out],
                          capture_output=True, text=True, timeout=60)
     expect("the printer stops", run.returncode == 1 and "cannot be kept" in run.stderr, run.stderr)
-    expect("the damaged file is left as it was", open(state).read() == "{not json either")
+    expect("the damaged file is left as it was", open(state).read() == "{damaged a third time")
+
+
+def output_paths(case):
+    """A state folder that cannot be written stops the printer at start, not
+    at the first upload; a slip that cannot be written is an error in FEED's
+    answer, leaves no file and does not use up its number."""
+    blocker = os.path.join(case.work, "a-file")
+    with open(blocker, "w") as f:
+        f.write("not a folder")
+    run = subprocess.run([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out",
+                          os.path.join(case.work, "slips"), "--state", os.path.join(blocker, "state.json")],
+                         capture_output=True, text=True, timeout=60)
+    expect("the printer refuses to start", run.returncode == 1 and "cannot write the state file" in run.stderr,
+           run.stderr)
+
+    state = os.path.join(case.work, "state.json")
+    with case.printer(["--state", state]) as p:
+        case.settings(p.port, brand=0, mode=1, kind=0)
+        case.send("--upload")
+        os.rename(p.out, p.out + ".away")
+        with open(p.out, "w") as f:
+            f.write("the slip folder is gone")
+        run = subprocess.run([p.exe, "feed", "--count", "5", "--control", str(p.control)], capture_output=True,
+                             text=True, timeout=60)
+        expect("FEED answers with the error", run.returncode == 1 and run.stdout.startswith("ERR press 1 of 5: ") and
+               "phieu-0001.png" in run.stdout, run.stdout)
+        expect("the number is not used up", '"next": "007"' in open(state).read())
+        os.remove(p.out)
+        os.rename(p.out + ".away", p.out)
+        expect("no partial file is left", os.listdir(p.out) == [], os.listdir(p.out))
+        slips = p.feed(1)
+        expect("the next FEED prints that number", [s["number"] for s in slips] == ["007"])
+        p.stop()
 
 
 CASES = {
@@ -486,6 +532,7 @@ CASES = {
     "restart_tuvo": restart(2, 1),
     "auto_feed": auto_feed,
     "damaged_state": damaged_state,
+    "output_paths": output_paths,
 }
 
 

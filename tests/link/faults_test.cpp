@@ -77,7 +77,7 @@ TEST(LinkFaults, PrinterThatStopsReadingAfterAFewBytesEndsAtTheWriteDeadline) {
   PartialPeer peer(12, false);
   ASSERT_TRUE(peer.ok());
   const auto start = std::chrono::steady_clock::now();
-  const Status r = sendTCP("127.0.0.1", peer.port(), kBlock, {.writeLimit = 400ms});
+  const Status r = sendTCP("127.0.0.1", peer.port(), kBlock, {.writeLimit = 400ms, .storeRate = 0});
   const auto took = std::chrono::steady_clock::now() - start;
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(peer.port()) +
@@ -95,6 +95,56 @@ TEST(LinkFaults, ConnectionResetInTheMiddleOfTheBlockIsAnError) {
   EXPECT_EQ(r.error().msg,
             "gửi dữ liệu tới 127.0.0.1:" + std::to_string(peer.port()) + " lỗi – máy in đã ngắt kết nối");
   EXPECT_EQ(peer.taken(), size_t{100} << 10) << "the reset must come in the middle of the block";
+}
+
+// A printer whose buffer is small takes a block in only as fast as it
+// stores it, 4 000 bytes a second: the write limit grows with the block at
+// that rate, and still ends a printer that stops reading. The link's clock
+// is the printer's storing time (the bytes it has read at 4 000 a second)
+// plus the real time sped up, so the outcome does not depend on how fast
+// this machine happens to be.
+TEST(LinkFaults, WriteLimitGrowsWithTheBlockAtThePrintersStoringRate) {
+  constexpr size_t kBlock8 = size_t{8} << 20;
+  struct Case {
+    const char* name;
+    size_t block;
+    size_t take;       // the bytes the printer reads before it stalls
+    size_t storeRate;  // 0: the fixed write limit alone
+    int speedUp;       // of the real time on the link's clock
+    const char* timedOut;  // the limit in the error, or nullptr for success
+  } cases[] = {
+      // 8 MiB, more than the two sides' buffers hold, are 2 098 s of
+      // storing: under 30 + 2 098 s, over 30 s.
+      {"slow_printer", kBlock8, kBlock8, kStoreBytesPerSecond, 20, nullptr},
+      {"slow_printer_fixed_limit", kBlock8, kBlock8, 0, 20, "30 giây"},
+      {"printer_stops_reading", kBlock8, 12, kStoreBytesPerSecond, 1000, "2128 giây"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    PartialPeer peer(k.take, false);
+    ASSERT_TRUE(peer.ok());
+    const auto origin = std::chrono::steady_clock::now();
+    LinkOptions o;
+    o.storeRate = k.storeRate;
+    o.connectLimit = std::chrono::hours(1);  // on the sped-up clock
+    o.now = [&peer, origin, k] {
+      const auto storing = std::chrono::duration<double>(static_cast<double>(peer.taken()) / kStoreBytesPerSecond);
+      return origin + std::chrono::duration_cast<std::chrono::steady_clock::duration>(storing) +
+             (std::chrono::steady_clock::now() - origin) * k.speedUp;
+    };
+    const Status r = sendTCP("127.0.0.1", peer.port(), Bytes(k.block, '\x55'), o);
+    if (!k.timedOut) {
+      EXPECT_TRUE(r.has_value()) << r.error().msg;
+      // Where acknowledgements cannot be seen (Wine), the last bytes may
+      // still be on their way.
+      for (int i = 0; i < 1000 && peer.taken() < k.block; ++i) std::this_thread::sleep_for(10ms);
+      EXPECT_EQ(peer.taken(), k.block);
+      continue;
+    }
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(peer.port()) + " quá thời hạn " +
+                                 k.timedOut + " – máy in không nhận hết dữ liệu");
+  }
 }
 
 // Ports a settings file may hold: loading keeps them (only 0 becomes 9100),

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/hex.h"
-#include "link/net.h"
+#include "net/socket.h"
 #include "link/spool.h"
 #include "sink.h"
 #include "testnet.h"
@@ -115,7 +115,7 @@ TEST(RunSteps, PeerThatNeverReadsEndsTheListAtTheWriteDeadline) {
   ASSERT_TRUE(sink.ok());
   const Steps steps = {{Bytes("first"), 10ms}, {noise(16 << 20, 3), 20ms}, {Bytes("third"), 30ms}};
   Recorder rec;
-  auto r = runSteps(tcpTo("127.0.0.1", sink.port()), steps, rec.options({.writeLimit = 300ms}));
+  auto r = runSteps(tcpTo("127.0.0.1", sink.port()), steps, rec.options({.writeLimit = 300ms, .storeRate = 0}));
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(sink.port()) +
                                " quá thời hạn 300 ms – máy in không nhận hết dữ liệu");
@@ -167,6 +167,7 @@ TEST(SendTCP, WriteDeadlineRunsOnTheGivenClockAndCoversTheWholeWrite) {
   const auto origin = std::chrono::steady_clock::now();
   LinkOptions o;
   o.now = [origin] { return origin + (std::chrono::steady_clock::now() - origin) * 100; };
+  o.storeRate = 0;  // 16 MB would otherwise have more than an hour
   auto r = sendTCP("127.0.0.1", sink.port(), noise(16 << 20, 5), o);
   ASSERT_FALSE(r.has_value());
   EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(sink.port()) +
@@ -206,8 +207,8 @@ TEST(SendTCP, BlockThePrinterDoesNotTakeIsAnError) {
     }
     Sink sink({k.peer});
     ASSERT_TRUE(sink.ok());
-    auto r =
-        sendTCP("127.0.0.1", sink.port(), noise(k.size, 9), {.writeLimit = k.peer == Peer::Stall ? 300ms : 20000ms});
+    auto r = sendTCP("127.0.0.1", sink.port(), noise(k.size, 9),
+                     {.writeLimit = k.peer == Peer::Stall ? 300ms : 20000ms, .storeRate = 0});
     ASSERT_FALSE(r.has_value()) << k.size;
     EXPECT_EQ(r.error().msg, "gửi dữ liệu tới 127.0.0.1:" + std::to_string(sink.port()) + " " + k.message) << k.size;
   }

@@ -1,6 +1,8 @@
 #include "output.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -37,11 +39,24 @@ SlipWriter::SlipWriter(std::string dir) : dir_(std::move(dir)) {
 
 Result<std::string> SlipWriter::write(const Slip& s) {
   char name[32];
-  std::snprintf(name, sizeof name, "phieu-%04d", next_++);
+  std::snprintf(name, sizeof name, "phieu-%04d", next_);
   const std::string png = files::joinPath(dir_, std::string(name) + ".png");
   const std::string txt = files::joinPath(dir_, std::string(name) + ".txt");
-  if (!writeMonoPng(png, s.paper)) return fail("cannot write " + png);
-  if (!files::writeDurable(txt, transcriptText(s, std::string(name) + ".png"))) return fail("cannot write " + txt);
+  auto failed = [](const std::string& path, int code) {
+    return fail("cannot write " + path + (code ? std::string(" (") + std::strerror(code) + ")" : ""));
+  };
+  // Each file is written whole under a temporary name and renamed into
+  // place; a picture whose transcript cannot follow is taken back.
+  errno = 0;
+  const std::string picture = monoPng(s.paper);
+  if (picture.empty() || !files::saveFile(picture, png)) return failed(png, errno);
+  errno = 0;
+  if (!files::saveFile(transcriptText(s, std::string(name) + ".png"), txt)) {
+    const int code = errno;
+    files::remove(png);
+    return failed(txt, code);
+  }
+  ++next_;
   return png;
 }
 

@@ -12,7 +12,15 @@
 // with a note, an FS q with impossible sizes is refused (its data skipped),
 // and a command still incomplete when its session finishes is dropped.
 //
+// Whatever arrives, the memory held is bounded: the paper by
+// Options::maxPaper, its transcript by kMaxTranscript (paper.h), a
+// session's partly received command by kMaxPending plus one image
+// definition (at most kImageMemory, stored.h), and the slips waiting by
+// Options::onCut (each handed over as it is cut) or by the caller's
+// takeSlips.
+//
 // Not thread-safe: one thread drives a Printer and its Sessions.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,19 +29,37 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/error.h"
 #include "font.h"
 #include "render/types.h"
 #include "stored.h"
 
 namespace qv::printer {
 
+struct Slip;
+
+// The longest Model Tuvo template looked for before it is refused.
+inline constexpr std::size_t kMaxTemplate = 4096;
+// The most bytes of a partly received command a session holds between two
+// pieces of input, beside the data of an image definition in progress (at
+// most kImageMemory): a Model Tuvo template with its 5-byte header, the
+// longest command taken in one piece.
+inline constexpr std::size_t kMaxPending = 5 + kMaxTemplate;
+
 struct Options {
   int paper = 576;       // printable width in dots: 576 (80 mm) or 384 (58 mm)
   int qrModule = 6;      // dots per module of the QR code of Model Pelo tickets
   int maxPaper = 32768;  // dots of paper between two cuts; more is not printed
+  // Slips one session may cut; the cuts past it still cut the paper, but the
+  // slips are not handed over (SessionReport::notKept counts them).
+  int maxSlips = 1000;
   // The host's clock: the date the printers' own clocks run on from, and the
   // time stamp of each slip. Empty: localNow.
   std::function<LocalTime()> clock;
+  // Where each slip goes the moment it is cut. A failure means the slip was
+  // lost (no paper, a full disk): FEED then leaves its counter where it was
+  // and prints no further copy. Empty: the slips wait for takeSlips.
+  std::function<Status(Slip&&)> onCut;
 };
 
 // The paper between two cuts: a 1-bit picture paper dots wide and the
@@ -63,7 +89,14 @@ struct SessionReport {
   std::vector<std::string> stored;  // what was stored, in order
   std::vector<std::string> notes;   // the first few notes
   bool programmed = false;          // a numbering programme was stored
+  std::size_t slips = 0;            // slips cut and handed over
+  std::size_t notKept = 0;          // slips cut past Options::maxSlips
 };
+
+namespace detail {
+struct Engine;
+struct Parser;
+}  // namespace detail
 
 class Printer {
  public:
@@ -75,7 +108,8 @@ class Printer {
   // Presses FEED once. With numbering mode on and a programme stored this
   // prints the next ticket of the programmed model (each copy ending in a
   // cut) and advances the counter; otherwise it feeds one line of paper.
-  // Returns a line for the console log.
+  // When Options::onCut loses a copy, the counter stays and no further copy
+  // is printed. Returns a line for the console log.
   std::string feed();
 
   // The slips cut since the last call, in order.
@@ -85,17 +119,13 @@ class Printer {
   // that nothing printed is lost. Does nothing when no paper was printed.
   void tearOff(const std::string& why);
 
-  const Stored& stored() const { return s_; }
+  const Stored& stored() const;
   // True once after each change of the stored state (the caller saves it).
   bool takeStoredChanged();
 
  private:
   friend class Session;
-  struct Engine;
-  std::unique_ptr<Engine> e_;
-  Options o_;
-  Stored s_;
-  bool changed_ = false;
+  std::unique_ptr<detail::Engine> e_;
 };
 
 // One input stream (a connection) into a printer.
@@ -114,30 +144,10 @@ class Session {
   // The end of the stream: a command still incomplete is dropped.
   void finish();
 
-  const SessionReport& report() const { return r_; }
+  const SessionReport& report() const;
 
  private:
-  std::size_t step(std::string_view s);
-  std::size_t textRun(std::string_view s);
-  std::size_t nvDefine(std::string_view s);
-  std::size_t vendor(std::string_view s);
-  void unknown(std::string_view bytes);
-  void flushUnknown();
-  void note(const std::string& text);
-  void skipNote(std::string_view what, std::string_view bytes);
-  void stored(const std::string& what, bool programme);
-  bool setupAllowed(std::string_view bytes);
-
-  Printer& p_;
-  std::string name_;
-  bool printOnly_;
-  bool finished_ = false;
-  Bytes pend_;
-  std::int64_t skip_ = 0;  // bytes still to skip of a refused FS q
-  int skipImages_ = 0;     // images still to skip of a refused FS q
-  Bytes unknownRun_;       // unknown bytes not yet noted
-  std::size_t unknownCount_ = 0;
-  SessionReport r_;
+  std::unique_ptr<detail::Parser> p_;
 };
 
 // A byte string as spaced upper-case hex ("1B 40"), at most max bytes

@@ -1,6 +1,7 @@
 #include "stored.h"
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "base/hex.h"
 
@@ -141,6 +142,89 @@ std::string storedJson(const Stored& s) {
   return j.dump(2) + "\n";
 }
 
+namespace {
+
+// A value the state file may not hold; its message is the error as it is.
+struct Refused : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+constexpr std::int64_t kDays = std::int64_t{1} << 40;
+
+Model readModel(const std::string& model) {
+  if (model == "pelo") return Model::Pelo;
+  if (model == "sira") return Model::Sira;
+  if (model == "tuvo") return Model::Tuvo;
+  if (!model.empty()) throw Refused("unknown model " + model);
+  return Model::None;
+}
+
+std::vector<NvImage> readImages(const json& images) {
+  std::vector<NvImage> out;
+  std::int64_t memory = 0;
+  for (const json& im : images) {
+    const Reader ri{im};
+    NvImage n;
+    n.x = static_cast<int>(ri.integer("x", 1, kMaxImageX));
+    n.y = static_cast<int>(ri.integer("y", 1, kMaxImageY));
+    n.data = ri.bytes("data");
+    memory += static_cast<std::int64_t>(n.data.size());
+    if (static_cast<std::int64_t>(n.data.size()) != std::int64_t{8} * n.x * n.y || memory > kImageMemory)
+      throw Refused("a stored image has the wrong size");
+    out.push_back(std::move(n));
+  }
+  if (out.size() > 255) throw Refused("too many stored images");
+  return out;
+}
+
+Stored::Pelo readPelo(const Reader& p) {
+  Stored::Pelo pelo;
+  pelo.set = p.flag("set");
+  pelo.before = p.bytes("before");
+  pelo.after = p.bytes("after");
+  pelo.qr = p.bytes("qr");
+  pelo.next = p.text("next");
+  if (pelo.next.size() > 1024 || pelo.next.find_first_not_of("0123456789") != std::string::npos)
+    throw Refused("the next Model Pelo number is not digits");
+  return pelo;
+}
+
+Stored::Sira readSira(const json& j) {
+  const Reader sr{j};
+  Stored::Sira sira;
+  sira.set = sr.flag("set");
+  sira.next = static_cast<int>(sr.integer("next", 0, 65535));
+  sira.copies = static_cast<int>(sr.integer("copies", 0, 255));
+  sira.date = sr.date("date");
+  sira.setDay = sr.integer("setDay", -kDays, kDays);
+  const json& ip = j.at("ip");
+  if (!ip.is_array() || ip.size() != 4) throw Refused("the Model Sira IP field is not 4 bytes");
+  for (size_t i = 0; i < 4; ++i) {
+    const int v = ip[i].get<int>();
+    if (v < 0 || v > 255) throw Refused("the Model Sira IP field is not 4 bytes");
+    sira.ip[i] = static_cast<std::uint8_t>(v);
+  }
+  sira.text = sr.bytes("text");
+  if (sira.text.size() > 255) throw Refused("the Model Sira text is too long");
+  sira.setupN = static_cast<int>(sr.integer("setupN", -1, 255));
+  sira.setupM = static_cast<int>(sr.integer("setupM", -1, 255));
+  return sira;
+}
+
+Stored::Tuvo readTuvo(const Reader& t) {
+  Stored::Tuvo tuvo;
+  tuvo.set = t.flag("set");
+  tuvo.counter = static_cast<int>(t.integer("counter", 0, 65535));
+  tuvo.date = t.date("date");
+  tuvo.setDay = t.integer("setDay", -kDays, kDays);
+  tuvo.copies = static_cast<int>(t.integer("copies", 0, 255));
+  tuvo.templ = t.bytes("template");
+  if (tuvo.templ.size() > 65536) throw Refused("the Model Tuvo template is too long");
+  return tuvo;
+}
+
+}  // namespace
+
 Result<Stored> storedFromJson(std::string_view text) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) return fail("not JSON");
@@ -150,67 +234,15 @@ Result<Stored> storedFromJson(std::string_view text) {
     const Reader r{j};
     s.utf8 = r.flag("utf8");
     s.codePage = static_cast<int>(r.integer("codePage", 0, 255));
-    const std::string model = r.text("model");
-    if (model == "pelo")
-      s.model = Model::Pelo;
-    else if (model == "sira")
-      s.model = Model::Sira;
-    else if (model == "tuvo")
-      s.model = Model::Tuvo;
-    else if (!model.empty())
-      return fail("unknown model " + model);
+    s.model = readModel(r.text("model"));
     s.numbering = r.flag("numbering");
-
-    std::int64_t memory = 0;
-    for (const json& im : j.at("images")) {
-      const Reader ri{im};
-      NvImage n;
-      n.x = static_cast<int>(ri.integer("x", 1, kMaxImageX));
-      n.y = static_cast<int>(ri.integer("y", 1, kMaxImageY));
-      n.data = ri.bytes("data");
-      memory += static_cast<std::int64_t>(n.data.size());
-      if (static_cast<std::int64_t>(n.data.size()) != std::int64_t{8} * n.x * n.y || memory > kImageMemory)
-        return fail("a stored image has the wrong size");
-      s.images.push_back(std::move(n));
-    }
-    if (s.images.size() > 255) return fail("too many stored images");
-
-    const Reader p{j.at("pelo")};
-    s.pelo.set = p.flag("set");
-    s.pelo.before = p.bytes("before");
-    s.pelo.after = p.bytes("after");
-    s.pelo.qr = p.bytes("qr");
-    s.pelo.next = p.text("next");
-    if (s.pelo.next.size() > 1024 || s.pelo.next.find_first_not_of("0123456789") != std::string::npos)
-      return fail("the next Model Pelo number is not digits");
-
-    const Reader sr{j.at("sira")};
-    s.sira.set = sr.flag("set");
-    s.sira.next = static_cast<int>(sr.integer("next", 0, 65535));
-    s.sira.copies = static_cast<int>(sr.integer("copies", 0, 255));
-    s.sira.date = sr.date("date");
-    s.sira.setDay = sr.integer("setDay", -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-    const json& ip = j.at("sira").at("ip");
-    if (!ip.is_array() || ip.size() != 4) return fail("the Model Sira IP field is not 4 bytes");
-    for (size_t i = 0; i < 4; ++i) {
-      const int v = ip[i].get<int>();
-      if (v < 0 || v > 255) return fail("the Model Sira IP field is not 4 bytes");
-      s.sira.ip[i] = static_cast<std::uint8_t>(v);
-    }
-    s.sira.text = sr.bytes("text");
-    if (s.sira.text.size() > 255) return fail("the Model Sira text is too long");
-    s.sira.setupN = static_cast<int>(sr.integer("setupN", -1, 255));
-    s.sira.setupM = static_cast<int>(sr.integer("setupM", -1, 255));
-
-    const Reader t{j.at("tuvo")};
-    s.tuvo.set = t.flag("set");
-    s.tuvo.counter = static_cast<int>(t.integer("counter", 0, 65535));
-    s.tuvo.date = t.date("date");
-    s.tuvo.setDay = t.integer("setDay", -(std::int64_t{1} << 40), std::int64_t{1} << 40);
-    s.tuvo.copies = static_cast<int>(t.integer("copies", 0, 255));
-    s.tuvo.templ = t.bytes("template");
-    if (s.tuvo.templ.size() > 65536) return fail("the Model Tuvo template is too long");
+    s.images = readImages(j.at("images"));
+    s.pelo = readPelo(Reader{j.at("pelo")});
+    s.sira = readSira(j.at("sira"));
+    s.tuvo = readTuvo(Reader{j.at("tuvo")});
     return s;
+  } catch (const Refused& e) {
+    return fail(e.what());
   } catch (const std::exception& e) {
     return fail(std::string("damaged: ") + e.what());
   }
