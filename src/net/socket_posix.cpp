@@ -110,6 +110,18 @@ void Socket::close() {
   h_ = -1;
 }
 
+namespace {
+
+// EWOULDBLOCK is EAGAIN on Linux and a value of its own on some systems.
+bool wouldBlock(int e) {
+#if EWOULDBLOCK != EAGAIN
+  if (e == EWOULDBLOCK) return true;
+#endif
+  return e == EAGAIN;
+}
+
+}  // namespace
+
 std::int64_t Socket::sendSome(const char* data, std::size_t size) {
   int flags = 0;
 #ifdef MSG_NOSIGNAL
@@ -117,16 +129,16 @@ std::int64_t Socket::sendSome(const char* data, std::size_t size) {
 #endif
   const ssize_t n = ::send(os::native(h_), data, size, flags);
   if (n >= 0) return n;
-  if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) return 0;
+  if (wouldBlock(errno) || errno == EINTR) return 0;
   return -static_cast<std::int64_t>(errno);
 }
 
 long Socket::readSome(char* buf, std::size_t size) {
   for (;;) {
     const ssize_t n = ::recv(os::native(h_), buf, size, 0);
-    if (n >= 0) return static_cast<long>(n);
+    if (n >= 0) return n;
     if (errno == EINTR) continue;
-    return errno == EAGAIN || errno == EWOULDBLOCK ? kWouldBlock : kFailed;
+    return wouldBlock(errno) ? kWouldBlock : kFailed;
   }
 }
 
@@ -144,7 +156,7 @@ int Socket::drain() {
     if (n > 0) continue;
     if (n == 0) break;
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) break;
+    if (wouldBlock(errno)) break;
     return errno;
   }
   return os::pendingError(os::native(h_));

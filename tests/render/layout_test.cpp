@@ -37,9 +37,9 @@ class FixedBackend : public RasterBackend {
   void selectFont(int f) override { cur = f; }
   int measure(std::string_view text) override {
     ++measures;
-    int w = 0;
-    for (char32_t c : codePoints(text)) w += c == U'@' ? 1000 : advance();
-    return w;
+    int width = 0;
+    for (char32_t c : codePoints(text)) width += c == U'@' ? 1000 : advance();
+    return width;
   }
   bool createRaster(int W, int H) override {
     ++rasters;
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Rasteriser, Wrap,
                              WrapCase{"breaks_by_code_point", 36, "Đường", {"Đư", "ờn", "g"}},
                              WrapCase{"char_wider_than_line", 116, "a@b", {"a", "@", "b"}},
                              WrapCase{"wide_char_alone", 116, "@", {"@"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- advances, alignment, heights -----------------------------------------
 
