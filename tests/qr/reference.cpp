@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "qr/qr_internal.h"
+
 namespace qv::ref {
 namespace {
 
@@ -71,9 +73,49 @@ void applyMask(Grid& g, int m) {
       if (!g.func[i * g.size + j] && maskHit(m, i, j)) g.dark[i * g.size + j] ^= 1;
 }
 
+// A symbol of version v with its function patterns drawn (format
+// information reserved with mask 0) and every other module light.
+Grid functionPatterns(int v) {
+  const int size = 4 * v + 17;
+  Grid g(size);
+  for (int k = 0; k < size; ++k) {
+    g.set(6, k, k % 2 == 0);
+    g.set(k, 6, k % 2 == 0);
+  }
+  for (auto [cx, cy] : {std::pair{3, 3}, std::pair{size - 4, 3}, std::pair{3, size - 4}})
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        int x = cx + dx, y = cy + dy;
+        if (x < 0 || y < 0 || x >= size || y >= size) continue;
+        int d = std::max(std::abs(dx), std::abs(dy));
+        g.set(x, y, d != 2 && d != 4);
+      }
+  auto al = alignCentres(v);
+  for (size_t i = 0; i < al.size(); ++i)
+    for (size_t j = 0; j < al.size(); ++j) {
+      size_t last = al.size() - 1;
+      if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) g.set(al[i] + dx, al[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
+    }
+  drawFormat(g, 0);
+  if (v >= 7) {
+    int r = v;
+    for (int i = 0; i < 12; ++i) r = (r << 1) ^ ((r >> 11) * 0x1F25);
+    long word = static_cast<long>(v) << 12 | r;
+    for (int i = 0; i < 18; ++i) {
+      g.set(size - 11 + i % 3, i / 3, (word >> i) & 1);
+      g.set(i / 3, size - 11 + i % 3, (word >> i) & 1);
+    }
+  }
+  return g;
+}
+
 }  // namespace
 
 Blocks blocksOf(int version) { return {kLevelM[version - 1].first, kLevelM[version - 1].second}; }
+
+std::vector<std::uint8_t> functionModules(int version) { return functionPatterns(version).func; }
 
 bool maskHit(int m, int i, int j) {
   switch (m) {
@@ -193,38 +235,7 @@ Symbol encode(std::string_view data) {
         cw.push_back(static_cast<std::uint8_t>(blocks[b][i]));
   assert(static_cast<int>(cw.size()) == T);
 
-  // Function patterns.
-  Grid g(size);
-  for (int k = 0; k < size; ++k) {
-    g.set(6, k, k % 2 == 0);
-    g.set(k, 6, k % 2 == 0);
-  }
-  for (auto [cx, cy] : {std::pair{3, 3}, std::pair{size - 4, 3}, std::pair{3, size - 4}})
-    for (int dy = -4; dy <= 4; ++dy)
-      for (int dx = -4; dx <= 4; ++dx) {
-        int x = cx + dx, y = cy + dy;
-        if (x < 0 || y < 0 || x >= size || y >= size) continue;
-        int d = std::max(std::abs(dx), std::abs(dy));
-        g.set(x, y, d != 2 && d != 4);
-      }
-  auto al = alignCentres(v);
-  for (size_t i = 0; i < al.size(); ++i)
-    for (size_t j = 0; j < al.size(); ++j) {
-      size_t last = al.size() - 1;
-      if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) g.set(al[i] + dx, al[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
-    }
-  drawFormat(g, 0);
-  if (v >= 7) {
-    int r = v;
-    for (int i = 0; i < 12; ++i) r = (r << 1) ^ ((r >> 11) * 0x1F25);
-    long word = static_cast<long>(v) << 12 | r;
-    for (int i = 0; i < 18; ++i) {
-      g.set(size - 11 + i % 3, i / 3, (word >> i) & 1);
-      g.set(i / 3, size - 11 + i % 3, (word >> i) & 1);
-    }
-  }
+  Grid g = functionPatterns(v);
 
   // Codewords.
   size_t bit = 0;
@@ -252,7 +263,7 @@ Symbol encode(std::string_view data) {
 }
 
 std::pair<int, int> readFormat(const QR& q) {
-  const int n = q.Size;
+  const int n = q.Size();
   // Bit i of each copy, from the least significant.
   std::pair<int, int> f{0, 0};
   std::pair<int, int> first[15], second[15];
@@ -273,8 +284,8 @@ std::pair<int, int> readFormat(const QR& q) {
 std::pair<long, long> readVersionInfo(const QR& q) {
   std::pair<long, long> w{0, 0};
   for (int i = 0; i < 18; ++i) {
-    w.first |= static_cast<long>(q.Get(q.Size - 11 + i % 3, i / 3)) << i;
-    w.second |= static_cast<long>(q.Get(i / 3, q.Size - 11 + i % 3)) << i;
+    w.first |= static_cast<long>(q.Get(q.Size() - 11 + i % 3, i / 3)) << i;
+    w.second |= static_cast<long>(q.Get(i / 3, q.Size() - 11 + i % 3)) << i;
   }
   return w;
 }
@@ -304,10 +315,10 @@ std::vector<std::uint8_t> readDataCodewords(const QR& q) {
   int mask = -1;
   const auto f = readFormat(q);
   if (!formatValid(f.first, &mask)) return {};
-  const int v = (q.Size - 17) / 4;
+  const int v = (q.Size() - 17) / 4;
   std::vector<std::uint8_t> cw(rawModules(v) / 8, 0);
   size_t bit = 0;
-  for (auto [x, y] : zigzag(q.Size, q.isFunc)) {
+  for (auto [x, y] : zigzag(q.Size(), functionModules(v))) {
     if (bit < cw.size() * 8 && (q.Get(x, y) != maskHit(mask, y, x))) cw[bit / 8] |= 0x80 >> (bit % 8);
     ++bit;
   }

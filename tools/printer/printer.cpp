@@ -285,9 +285,9 @@ struct Printer::Engine {
       return;
     }
     int mod = std::max(1, p.o_.qrModule);
-    while (mod > 1 && sym->Size * mod > W()) --mod;
+    while (mod > 1 && sym->Size() * mod > W()) --mod;
     Mono pic;
-    pic.W = sym->Size * mod;
+    pic.W = sym->Size() * mod;
     pic.H = pic.W;
     pic.Bits.assign(static_cast<size_t>(pic.W) * pic.H, 0);
     for (int r = 0; r < pic.H; ++r)
