@@ -41,6 +41,25 @@ def png(width, height, depth, colour, rows, level=-1, idat=None):
     return SIGNATURE + header(width, height, depth, colour) + chunk(b"IDAT", idat) + chunk(b"IEND", b"")
 
 
+def pack(samples, depth):
+    """One row of samples of the bit depth (1, 2, 4, 8 or 16) as bytes: most
+    significant bits first, the last byte filled up with zero bits."""
+    if depth == 8:
+        return bytes(samples)
+    if depth == 16:
+        return b"".join(struct.pack(">H", v) for v in samples)
+    out, acc, bits = bytearray(), 0, 0
+    for v in samples:
+        acc = (acc << depth) | v
+        bits += depth
+        if bits == 8:
+            out.append(acc)
+            acc, bits = 0, 0
+    if bits:
+        out.append(acc << (8 - bits))
+    return bytes(out)
+
+
 def paeth(a, b, c):
     """The Paeth predictor of filter type 4: the neighbour (left a, above b,
     upper left c) nearest to a + b - c."""

@@ -116,8 +116,11 @@ TEST(ReedSolomon, FieldProducts) {
     }
   }
   EXPECT_EQ(p, 1);
-  for (int a = 0; a < 256; a += 7)
-    for (int b = 0; b < 256; b += 5) ASSERT_EQ(rsMul(a, b), rsMul(b, a));
+  for (unsigned a = 0; a < 256; a += 7)
+    for (unsigned b = 0; b < 256; b += 5) {
+      const auto x = static_cast<std::uint8_t>(a), y = static_cast<std::uint8_t>(b);
+      ASSERT_EQ(rsMul(x, y), rsMul(y, x));
+    }
 }
 
 TEST(ReedSolomon, GeneratorPolynomials) {

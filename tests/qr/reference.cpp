@@ -182,7 +182,7 @@ int penalty(int size, const std::vector<std::uint8_t>& dark) {
   for (auto d : dark) darkCount += d;
   long total = static_cast<long>(size) * size;
   long k = (std::labs(20 * darkCount - 10 * total) + total - 1) / total - 1;
-  if (k > 0) score += 10 * k;
+  if (k > 0) score += static_cast<int>(10 * k);
   return score;
 }
 
@@ -212,7 +212,8 @@ Symbol encode(std::string_view data) {
     for (int k = 0; k < 8; ++k) b = b << 1 | bits[i + k];
     bytes.push_back(static_cast<std::uint8_t>(b));
   }
-  for (int pad = 0xEC; static_cast<int>(bytes.size()) < D; pad = pad == 0xEC ? 0x11 : 0xEC) bytes.push_back(pad);
+  for (int pad = 0xEC; static_cast<int>(bytes.size()) < D; pad = pad == 0xEC ? 0x11 : 0xEC)
+    bytes.push_back(static_cast<std::uint8_t>(pad));
 
   // Blocks with a placeholder in the short ones, then interleaving.
   const Blocks bl = blocksOf(v);
@@ -293,7 +294,7 @@ std::pair<long, long> readVersionInfo(const QR& q) {
 namespace {
 // Remainder of a polynomial over GF(2) by long division.
 std::uint64_t polyMod(std::uint64_t value, std::uint64_t generator) {
-  const int gDeg = std::bit_width(generator) - 1;
+  const int gDeg = static_cast<int>(std::bit_width(generator)) - 1;
   for (int d = 63; d >= gDeg; --d)
     if ((value >> d) & 1) value ^= generator << (d - gDeg);
   return value;

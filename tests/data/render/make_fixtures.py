@@ -18,7 +18,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
-from pngfile import png  # noqa: E402
+from pngfile import pack, png  # noqa: E402
 PALETTE = [(0, 0, 0), (255, 255, 255), (200, 30, 40), (10, 120, 250)]  # (r, g, b)
 W, H = 5, 3
 
@@ -39,18 +39,8 @@ def bmp(bpp, top_down, header=40, alpha=None):
     rows = []
     for y in range(H):
         if bpp <= 8:
-            bits = [index(x, y, n) for x in range(W)]
-            row = 0
-            nbits = 0
-            out = bytearray()
-            for v in bits:
-                row = (row << bpp) | v
-                nbits += bpp
-                if nbits == 8:
-                    out.append(row)
-                    row, nbits = 0, 0
-            if nbits:
-                out.append(row << (8 - nbits))
+            # Palette indices are packed as PNG packs its samples.
+            out = bytearray(pack([index(x, y, n) for x in range(W)], bpp))
         else:
             out = bytearray()
             for x in range(W):

@@ -19,7 +19,7 @@ import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "scripts", "lib"))
-from pngfile import CHANNELS, SIGNATURE as SIG, chunk, header as ihdr, predictor  # noqa: E402
+from pngfile import CHANNELS, SIGNATURE as SIG, chunk, header as ihdr, pack, predictor  # noqa: E402
 
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 
@@ -58,23 +58,6 @@ def samples(w, h, depth, colour, seed, palette_size=None):
                 row.append(v)
         rows.append(row)
     return rows
-
-
-def pack(row, depth):
-    if depth == 8:
-        return bytes(row)
-    if depth == 16:
-        return b"".join(struct.pack(">H", v) for v in row)
-    out, acc, bits = bytearray(), 0, 0
-    for v in row:
-        acc = (acc << depth) | v
-        bits += depth
-        if bits == 8:
-            out.append(acc)
-            acc, bits = 0, 0
-    if bits:
-        out.append(acc << (8 - bits))
-    return bytes(out)
 
 
 def filter_row(kind, cur, prior, bpp):
