@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/scoped_value.h"
 #include "base/utf8.h"
 #include "qr/qr.h"
 
@@ -449,8 +450,9 @@ void Session::receive(std::string_view in) {
   if (finished_ || in.empty()) return;
   r_.bytes += in.size();
   Printer::Engine& e = *p_.e_;
-  const std::string saved = std::exchange(e.source, name_);
-  SessionReport* savedReport = std::exchange(e.report, &r_);
+  // What the engine notes and counts belongs to this session meanwhile.
+  const ScopedValue source(e.source, name_);
+  const ScopedValue report(e.report, &r_);
   pend_.append(in);
   size_t off = 0;
   while (off < pend_.size()) {
@@ -473,16 +475,14 @@ void Session::receive(std::string_view in) {
     off += n;
   }
   pend_.erase(0, off);
-  e.source = saved;
-  e.report = savedReport;
 }
 
 void Session::finish() {
   if (finished_) return;
   finished_ = true;
   Printer::Engine& e = *p_.e_;
-  const std::string saved = std::exchange(e.source, name_);
-  SessionReport* savedReport = std::exchange(e.report, &r_);
+  const ScopedValue source(e.source, name_);
+  const ScopedValue report(e.report, &r_);
   flushUnknown();
   if (!pend_.empty()) {
     r_.dropped += pend_.size();
@@ -492,8 +492,6 @@ void Session::finish() {
   if (skip_ > 0 || skipImages_ > 0) note("the input ended inside a refused FS q");
   skip_ = 0;
   skipImages_ = 0;
-  e.source = saved;
-  e.report = savedReport;
 }
 
 void Session::unknown(std::string_view bytes) {
