@@ -58,7 +58,7 @@ int cmdSteps(Args& a) {
     }
     return kOk;
   }
-  for (const step& s : *steps) std::printf("%lld %s\n", static_cast<long long>(s.wait.count()), toHex(s.data).c_str());
+  for (const step& s : *steps) std::printf("%s %s\n", std::to_string(s.wait.count()).c_str(), toHex(s.data).c_str());
   return kOk;
 }
 

@@ -213,7 +213,7 @@ std::optional<TempFile> TempFile::beside(const Target& target) {
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", rd());
     const std::string name = target.path + suffix;
     // CREATE_NEW: a file or a link already there makes the creation fail.
     HANDLE h = openFile(name, GENERIC_WRITE, 0, CREATE_NEW);

@@ -31,7 +31,7 @@ void cbSet(const App& app, int id, std::int64_t index) {
   if (!h) return;
   // Some combo box implementations keep the old selection for an index past
   // the end; -1 clears it everywhere.
-  const auto count = static_cast<std::int64_t>(SendMessageW(h, CB_GETCOUNT, 0, 0));
+  const std::int64_t count = SendMessageW(h, CB_GETCOUNT, 0, 0);
   const WPARAM w = index >= 0 && index < count ? static_cast<WPARAM>(index) : static_cast<WPARAM>(-1);
   SendMessageW(h, CB_SETCURSEL, w, 0);
 }

@@ -127,8 +127,8 @@ void paintWindow(const App& app, HDC dc) {
 
   const Ticket& t = app.preview;
   if (auto at = placePreview(app, t.W, t.H); at && t.Pix.size() >= static_cast<size_t>(t.W) * t.H * 4) {
-    const int m = app.px(kPreviewShadow);
-    const RECT shadow{at->x + m, at->y + m, at->x + at->w + m, at->y + at->h + m};
+    const int off = app.px(kPreviewShadow);
+    const RECT shadow{at->x + off, at->y + off, at->x + at->w + off, at->y + at->h + off};
     FillRect(dc, &shadow, app.brushDeep.get());
     stretchTopDown(dc, at->x, at->y, at->w, at->h, t.W, t.H, t.Pix.data());
   }

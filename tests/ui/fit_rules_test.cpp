@@ -4,7 +4,7 @@
 
 namespace qv {
 
-void PrintTo(const Fit& f, std::ostream* os) {
+static void PrintTo(const Fit& f, std::ostream* os) {
   *os << "scale " << f.scale << ", client " << f.clientW << "x" << f.clientH << (f.vbar ? ", vertical bar" : "")
       << (f.hbar ? ", horizontal bar" : "");
 }

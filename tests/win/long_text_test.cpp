@@ -72,8 +72,8 @@ TEST_F(LongText, EveryTextBoxTakesItAndTheUploadRefusesIt) {
     type(k.box, k.text);  // as a paste: one change notification
     ASSERT_TRUE(pumpUntil([&] { return k.field(app->cfg) == k.text; }, 120000)) << k.name << ": never read back";
     const auto took = std::chrono::steady_clock::now() - begin;
-    std::printf("%s: read back and previewed in %lld ms\n", k.name,
-                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()));
+    std::printf("%s: read back and previewed in %s ms\n", k.name,
+                std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()).c_str());
     EXPECT_EQ(app->preview.W, c.Paper) << k.name << ": the preview was refreshed";
 
     // The window still answers its messages.
