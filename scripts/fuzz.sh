@@ -21,7 +21,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(settings encode normaliser qr logo programmes printer printer_state)
+  targets=(settings encode normaliser qr logo programmes printer printer_state typed_numbers)
 fi
 jobs=${FUZZ_JOBS:-2}
 build=${QUORVAN_FUZZ_BUILD:-build/fuzz}

@@ -19,7 +19,7 @@
 namespace qv {
 namespace {
 
-item ofKind(int kind) {
+item ofKind(ItemKind kind) {
   item it;
   it.kind = kind;
   return it;

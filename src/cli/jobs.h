@@ -1,14 +1,13 @@
 #pragma once
-// The jobs the window offers, built from a settings record and a time.
+// The jobs the window offers (Job), built from a settings record and a time.
 #include "base/clock.h"
 #include "base/error.h"
 #include "cli/args.h"
 #include "link/step.h"
 #include "settings/config.h"
+#include "ticket/programmes.h"
 
 namespace qv::cli {
-
-enum class Job { Upload, Test, KindTest, QueueOff };
 
 // The job named by --upload, --test, --kind-test or --queue-off (consumed);
 // the upload when none is given. More than one is a usage error on a.

@@ -4,10 +4,12 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "base/wintext.h"
-#include "render/gdi_scoped_win.h"
+#include "render/dib_win.h"
 #include "render/logo_cache.h"
 #include "render/raster.h"
 
@@ -32,7 +34,7 @@ class SystemFontOnExit {
 
 // The image stretched into dc at dst with GDI's HALFTONE mode.
 void halftoneInto(HDC dc, const rgba& image, const rect& dst) {
-  const BITMAPINFO bi = gdi::topDown32(image.w, image.h);
+  const BITMAPINFO bi = win::topDown32(image.w, image.h);
   SetStretchBltMode(dc, HALFTONE);
   StretchDIBits(dc, dst.x, dst.y, dst.w, dst.h, 0, 0, image.w, image.h, image.pix.data(), &bi, DIB_RGB_COLORS, SRCCOPY);
 }
@@ -40,13 +42,12 @@ void halftoneInto(HDC dc, const rgba& image, const rect& dst) {
 // The image stretched to w × h as halftoneInto draws it; empty (0 × 0) when
 // no bitmap can be made.
 rgba halftone(const rgba& image, int w, int h) {
-  gdi::MemoryDC dc;
-  const BITMAPINFO bi = gdi::topDown32(w, h);
+  win::MemoryDC dc;
+  const BITMAPINFO bi = win::topDown32(w, h);
   void* bits = nullptr;
-  gdi::Object<HBITMAP> bmp(dc.get() ? CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
+  win::Bitmap bmp(dc.get() ? CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr);
   if (!bmp || !bits) return {};
-  gdi::Selection sel;
-  sel.select(dc.get(), bmp.get());
+  const win::Selection sel(dc.get(), bmp.get());
   halftoneInto(dc.get(), image, rect{0, 0, w, h});
   GdiFlush();
   const auto* p = static_cast<const std::uint8_t*>(bits);
@@ -83,18 +84,17 @@ class GdiBackend final : public RasterBackend {
 
   bool createRaster(int W, int H) override {
     if (!dc_.get()) return false;
-    BITMAPINFO bi = gdi::topDown32(W, H);
+    BITMAPINFO bi = win::topDown32(W, H);
     void* bits = nullptr;
-    HBITMAP bmp = CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bmp || !bits) {
-      if (bmp) DeleteObject(bmp);
-      return false;
-    }
-    dib_ = std::make_unique<gdi::Object<HBITMAP>>(bmp);
+    win::Bitmap bmp(CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bmp || !bits) return false;
+    // A bitmap still selected cannot be deleted: the old one is selected
+    // out before it goes.
+    dibSelection_.select(dc_.get(), bmp.get());
+    dib_ = std::move(bmp);
     bits_ = static_cast<const std::uint8_t*>(bits);
     W_ = W;
     H_ = H;
-    dibSelection_.select(dc_.get(), bmp);
     SetBkMode(dc_.get(), TRANSPARENT);
     SetTextColor(dc_.get(), RGB(0, 0, 0));
     return true;
@@ -122,7 +122,7 @@ class GdiBackend final : public RasterBackend {
       halftoneInto(dc_.get(), image, dst);
       return;
     }
-    const BITMAPINFO bi = gdi::topDown32(scaled->w, scaled->h);
+    const BITMAPINFO bi = win::topDown32(scaled->w, scaled->h);
     SetDIBitsToDevice(dc_.get(), dst.x, dst.y, static_cast<DWORD>(scaled->w), static_cast<DWORD>(scaled->h), 0, 0, 0,
                       static_cast<UINT>(scaled->h), scaled->pix.data(), &bi, DIB_RGB_COLORS);
   }
@@ -134,11 +134,11 @@ class GdiBackend final : public RasterBackend {
   }
 
  private:
-  gdi::MemoryDC dc_;
-  std::vector<gdi::Object<HFONT>> fonts_;
+  win::MemoryDC dc_;
+  std::vector<win::Font> fonts_;
   SystemFontOnExit systemFont_{dc_.get()};
-  std::unique_ptr<gdi::Object<HBITMAP>> dib_;
-  gdi::Selection dibSelection_;
+  win::Bitmap dib_;
+  win::Selection dibSelection_;
   const std::uint8_t* bits_ = nullptr;
   int W_ = 0, H_ = 0;
 };

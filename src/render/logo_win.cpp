@@ -7,8 +7,9 @@
 #include <io.h>
 #include <string>
 
+#include "base/scoped_win.h"
 #include "base/wintext.h"
-#include "render/gdi_scoped_win.h"
+#include "render/dib_win.h"
 #include "render/logo_internal.h"
 
 namespace qv {
@@ -47,7 +48,7 @@ Result<rgba> loadBmpLogo(const std::string& path) {
     }
   }
 
-  gdi::Object<HBITMAP> bmp(static_cast<HBITMAP>(
+  win::Bitmap bmp(static_cast<HBITMAP>(
       LoadImageW(nullptr, u16(path).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE | LR_CREATEDIBSECTION)));
   if (!bmp) return unreadable();
   BITMAP bm{};
@@ -59,8 +60,8 @@ Result<rgba> loadBmpLogo(const std::string& path) {
   out.w = w;
   out.h = h;
   out.pix.resize(static_cast<size_t>(w) * h * 4);
-  BITMAPINFO bi = gdi::topDown32(w, h);
-  gdi::ScreenDC screen;
+  BITMAPINFO bi = win::topDown32(w, h);
+  win::ScreenDC screen;
   if (GetDIBits(screen.get(), bmp.get(), 0, static_cast<UINT>(h), out.pix.data(), &bi, DIB_RGB_COLORS) == 0)
     return unreadable();
   for (size_t i = 3; i < out.pix.size(); i += 4) out.pix[i] = 0;

@@ -16,8 +16,7 @@ void* cappedRealloc(void* p, std::size_t n) { return n > stbAllocCap ? nullptr :
 
 namespace qv {
 
-StbAllocLimit::StbAllocLimit(std::size_t bytes) : previous_(stbAllocCap) { stbAllocCap = bytes; }
-StbAllocLimit::~StbAllocLimit() { stbAllocCap = previous_; }
+StbAllocLimit::StbAllocLimit(std::size_t bytes) : cap_(stbAllocCap, bytes) {}
 
 }  // namespace qv
 

@@ -4,6 +4,8 @@
 // instead of exhausting memory.
 #include <cstddef>
 
+#include "base/scoped_value.h"
+
 namespace qv {
 
 // While alive, every single allocation stb_image makes on this thread that
@@ -11,12 +13,9 @@ namespace qv {
 class StbAllocLimit {
  public:
   explicit StbAllocLimit(std::size_t bytes);
-  ~StbAllocLimit();
-  StbAllocLimit(const StbAllocLimit&) = delete;
-  StbAllocLimit& operator=(const StbAllocLimit&) = delete;
 
  private:
-  std::size_t previous_;
+  ScopedValue<std::size_t> cap_;
 };
 
 }  // namespace qv

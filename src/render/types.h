@@ -31,31 +31,38 @@ struct rect {
   bool operator==(const rect&) const = default;
 };
 
-// Layout item kinds.
-enum : int { kText = 0, kRule = 1, kCentredLine = 2, kLogo = 3, kGap = 4, kQR = 5 };
+// Layout item kinds. The renderer ignores an item of any other value.
+enum ItemKind : int {
+  kText = 0,         // wrapped lines in the item's font
+  kRule = 1,         // a black bar across the usable width
+  kCentredLine = 2,  // one centred line, not wrapped
+  kLogo = 3,         // the logo passed to the call
+  kGap = 4,          // empty space
+  kQR = 5,           // a QR code symbol
+};
 
 // One layout element.
 struct item {
-  int kind = kText;
-  std::string text;   // kinds 0 and 2; may contain "\n"
+  ItemKind kind = kText;
+  std::string text;   // kText and kCentredLine; may contain "\n"
   std::string face;   // font face name
   int px = 0;         // font height in dots
   int wpx = 0;        // character width in dots; 0 = natural width
   bool bold = false;
   bool italic = false;
   int align = 1;      // 0 left, 2 right, other centre
-  int gap = 0;        // kind 4
-  std::shared_ptr<const QR> qr;  // kind 5, may be absent
-  int mod = 0;        // kind 5: dots per module
+  int gap = 0;        // kGap
+  std::shared_ptr<const QR> qr;  // kQR, may be absent
+  int mod = 0;                   // kQR: dots per module
 };
 
 // One placed drawing operation of the layout pass.
 struct op {
   item it;
-  std::string s;  // one wrapped line (kind 0)
+  std::string s;  // one wrapped line (kText)
   int y = 0;      // top edge
   int w = 0;      // measured width of s
-  rect logo;      // kind 3
+  rect logo;      // kLogo
 };
 
 // A one-bit raster: W × H flags, row-major, true = black (a burnt dot).

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <random>
 
+#include "base/scoped_win.h"
 #include "base/wintext.h"
 #include "settings/fileio.h"
 
@@ -14,25 +15,9 @@ namespace qv::files {
 
 namespace {
 
-class Handle {
- public:
-  explicit Handle(HANDLE h) : h_(h) {}
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  ~Handle() {
-    if (ok()) CloseHandle(h_);
-  }
-  HANDLE get() const { return h_; }
-  bool ok() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
-  bool close() {
-    HANDLE h = h_;
-    h_ = INVALID_HANDLE_VALUE;
-    return CloseHandle(h) != 0;
-  }
-
- private:
-  HANDLE h_;
-};
+// Closes the handle now; false when the system reports a failure (a write
+// it could not complete).
+bool closeChecked(win::UniqueHandle& h) { return CloseHandle(h.release()) != 0; }
 
 class TaskMem {
  public:
@@ -114,9 +99,10 @@ bool exists(const std::string& path) {
 }
 
 bool canCreate(const std::string& path) {
-  Handle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS));
-  if (!h.ok()) return false;
-  h.close();
+  win::UniqueHandle h(
+      openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_ALWAYS));
+  if (!h) return false;
+  h.reset();
   remove(path);
   return true;
 }
@@ -135,8 +121,9 @@ void makeFolders(const std::string& path) {
 }
 
 std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap) {
-  Handle h(openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-  if (!h.ok()) {
+  win::UniqueHandle h(
+      openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
+  if (!h) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
       return std::unexpected(ReadFault::Missing);
@@ -178,9 +165,9 @@ namespace {
 
 // The path a symbolic link or junction leads to, when it leads somewhere.
 std::optional<std::string> finalPath(const std::wstring& w) {
-  Handle h(CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!h.ok()) return std::nullopt;
+  win::UniqueHandle h(CreateFileW(w.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!h) return std::nullopt;
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     const DWORD n = GetFinalPathNameByHandleW(h.get(), buf.data(), static_cast<DWORD>(buf.size()), VOLUME_NAME_DOS);
@@ -216,9 +203,9 @@ std::optional<Target> inspect(const std::string& path) {
   if (attrs == INVALID_FILE_ATTRIBUTES) return t;
   t.exists = true;
   t.readOnly = (attrs & FILE_ATTRIBUTE_READONLY) != 0;
-  Handle h(CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  t.regular = !(attrs & FILE_ATTRIBUTE_DIRECTORY) && h.ok() && GetFileType(h.get()) == FILE_TYPE_DISK;
+  win::UniqueHandle h(CreateFileW(w->c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  t.regular = !(attrs & FILE_ATTRIBUTE_DIRECTORY) && h && GetFileType(h.get()) == FILE_TYPE_DISK;
   return t;
 }
 
@@ -260,10 +247,10 @@ bool TempFile::finish() {
 }
 
 bool writeInto(const std::string& path, std::string_view data) {
-  Handle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
-  if (!h.ok()) return false;
+  win::UniqueHandle h(openFile(path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING));
+  if (!h) return false;
   if (!writeAll(h.get(), data)) return false;
-  return h.close();
+  return closeChecked(h);
 }
 
 bool keepAs(const std::string& from, const std::string& to) {
@@ -277,11 +264,11 @@ bool keepAs(const std::string& from, const std::string& to) {
 }
 
 bool writeDurable(const std::string& path, std::string_view data) {
-  Handle h(openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
-  if (!h.ok()) return false;
+  win::UniqueHandle h(openFile(path, GENERIC_WRITE, 0, CREATE_ALWAYS));
+  if (!h) return false;
   if (!writeAll(h.get(), data)) return false;
   if (!FlushFileBuffers(h.get())) return false;
-  return h.close();
+  return closeChecked(h);
 }
 
 bool replace(const std::string& from, const std::string& to) {

@@ -9,6 +9,12 @@
 
 namespace qv {
 
+// The jobs the window offers (its buttons) and quorvan-cli sends: the
+// programme that puts the printer into numbering mode, one test ticket, the
+// encoding test print, and the steps that switch numbering mode off (which
+// the link builds: queueOffSteps).
+enum class Job { Upload, Test, KindTest, QueueOff };
+
 // The programme that puts the printer into numbering mode, or (test) the
 // steps that print one test ticket. Model Tuvo, Model Sira, then Model Pelo.
 Result<Steps> buildUpload(Config c, const LocalTime& now, bool test);

@@ -23,12 +23,12 @@
 #include <vector>
 
 #include "base/clock.h"
+#include "base/scoped_win.h"
 #include "link/link.h"
 #include "render/types.h"
 #include "settings/config.h"
-#include "win/fit_rules.h"
+#include "ui/fit_rules.h"
 #include "win/palette.h"
-#include "win/scoped_win.h"
 
 namespace qv {
 
@@ -36,6 +36,14 @@ namespace qv {
 struct lrect {
   int x = 0, y = 0, w = 0, h = 0;
   bool operator==(const lrect&) const = default;
+};
+
+// A control's place for one model when it only moves up from its default
+// rectangle: x and w kept, y − up, and the height h (0: the default's).
+struct Shift {
+  int up = 0;
+  int h = 0;
+  bool operator==(const Shift&) const = default;
 };
 
 // What start-up takes from outside; the defaults are the real program's.
@@ -116,9 +124,10 @@ struct App {
   std::vector<HWND> controls;                     // every control, creation order
   std::map<HWND, lrect> rects;                    // default rectangle
   std::map<int, std::map<HWND, lrect>> altRects;  // model index 2 and 3: replacements
+  std::map<int, std::map<HWND, Shift>> shifts;    // model index 3: the default moved up
   std::map<HWND, int> masks;                      // model mask (bit m: shown for model m)
   std::map<HWND, RECT> placed;                    // where each control was last put, client pixels
-  int curMask = 15;
+  int curMask = 15;                               // every model and none
   std::set<HWND> headerSet, mutedSet;
   std::vector<HWND> headers;  // section headers, creation order
   HWND lblPrinter = nullptr, lblHost = nullptr, lblPort = nullptr, lblEncoding = nullptr;

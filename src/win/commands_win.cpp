@@ -27,13 +27,13 @@ void onCommand(App& app, int id, int code) {
       clearLogo(app);
       return;
     case idEncodingTest:
-      run(app, false, false);
+      run(app, Job::KindTest);
       return;
     case idTestTicket:
-      run(app, false, true);
+      run(app, Job::Test);
       return;
     case idUpload:
-      run(app, true, false);
+      run(app, Job::Upload);
       return;
     case idQueueOff:
       queueOffCommand(app);

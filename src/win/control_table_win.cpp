@@ -16,6 +16,15 @@ std::vector<std::string> numbered(int from, int to, int step, const std::string&
 
 const std::vector<std::string> kAlign = {"Trái", "Giữa", "Phải"};
 
+// Model Tuvo has no print-kind row, so what stands below it moves up there
+// by one row (36 units); below the digit-size row by two, since the
+// back-feed row is Model Pelo's alone too. A box that moves keeps only its
+// field's height (28) there.
+constexpr Shift kUpOneRow{.up = 36};
+constexpr Shift kUpTwoRows{.up = 72};
+constexpr Shift kBoxUpOneRow{.up = 36, .h = 28};
+constexpr Shift kBoxUpTwoRows{.up = 72, .h = 28};
+
 // Section 1: model and link, always shown (showConn picks the printer row or
 // the address row, both at y 142).
 void section1(std::vector<R>& t) {
@@ -46,13 +55,13 @@ void section1(std::vector<R>& t) {
   t.push_back({.kind = Kind::text,
                .caption = "⬆  Hãy chọn MODEL máy in trước – phần cấu hình sẽ hiện theo đúng tính năng của model đó.",
                .rect = {24, 200, 816, 60},
-               .mask = 1,
+               .mask = kShowNoModel,
                .font = FontId::big});
 }
 
 // The line editor (Model Pelo and Model Tuvo): seven column captions, then
-// four line rows and the label row. Model Tuvo has no print-kind row, so
-// everything stands 36 units higher there.
+// four line rows and the label row; one row higher for Model Tuvo, boxes
+// included at their full height.
 void lineEditor(std::vector<R>& t) {
   struct Caption {
     const char* text;
@@ -66,8 +75,8 @@ void lineEditor(std::vector<R>& t) {
     t.push_back({.kind = Kind::muted,
                  .caption = c.text,
                  .rect = {c.x, 294, c.w, 18},
-                 .tuvo = lrect{c.x, 258, c.w, 18},
-                 .mask = 10,
+                 .tuvoShift = kUpOneRow,
+                 .mask = kShowPelo | kShowTuvo,
                  .font = FontId::small,
                  .align = c.align});
 
@@ -80,8 +89,8 @@ void lineEditor(std::vector<R>& t) {
     const int b = lineBase(r);
     auto row = [&](R c, int x, int w, int h) {
       c.rect = {x, y, w, h};
-      c.tuvo = lrect{x, y - 36, w, h};
-      c.mask = 10;
+      c.tuvoShift = kUpOneRow;
+      c.mask = kShowPelo | kShowTuvo;
       t.push_back(std::move(c));
     };
     row({.kind = Kind::label, .caption = r < 4 ? "Dòng " + std::to_string(r + 1) : "Tiêu đề trên số"}, 24, 94, 28);
@@ -100,62 +109,68 @@ void section2(std::vector<R>& t) {
   t.push_back({.kind = Kind::header,
                .caption = "2   NỘI DUNG PHIẾU",
                .rect = {24, 188, 600, 24},
-               .mask = 14,
+               .mask = kShowModels,
                .font = FontId::header});
-  t.push_back({.kind = Kind::label, .caption = "Kiểu in", .rect = {24, 218, 90, 28}, .mask = 2});
+  t.push_back({.kind = Kind::label, .caption = "Kiểu in", .rect = {24, 218, 90, 28}, .mask = kShowPelo});
   t.push_back({.kind = Kind::listBox,
                .id = idMode,
                .items = {"Ảnh – phông chữ như Word, có logo (khuyên dùng)", "Chữ có sẵn của máy in"},
                .rect = {118, 218, 452, 320},
-               .mask = 2});
+               .mask = kShowPelo});
 
-  t.push_back(
-      {.kind = Kind::label, .caption = "Logo", .rect = {24, 254, 90, 28}, .tuvo = lrect{24, 218, 90, 28}, .mask = 10});
+  t.push_back({.kind = Kind::label,
+               .caption = "Logo",
+               .rect = {24, 254, 90, 28},
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::readOnlyBox,
                .id = idLogo,
                .rect = {118, 254, 300, 28},
-               .tuvo = lrect{118, 218, 300, 28},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::button,
                .id = idLogoBrowse,
                .caption = "Chọn ảnh…",
                .rect = {426, 253, 100, 30},
-               .tuvo = lrect{426, 217, 100, 30},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::button,
                .id = idLogoClear,
                .caption = "Xóa",
                .rect = {532, 253, 60, 30},
-               .tuvo = lrect{532, 217, 60, 30},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::label,
                .caption = "Rộng",
                .rect = {604, 254, 40, 28},
-               .tuvo = lrect{604, 218, 40, 28},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idLogoWidth,
                .items = numbered(20, 100, 10, "%"),
                .rect = {646, 254, 74, 320},
-               .tuvo = lrect{646, 218, 74, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idLogoAlign,
                .items = kAlign,
                .rect = {726, 254, 114, 320},
-               .tuvo = lrect{726, 218, 114, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   lineEditor(t);
 
-  t.push_back({.kind = Kind::label, .caption = "Văn bản", .rect = {24, 218, 90, 28}, .mask = 4});
-  t.push_back({.kind = Kind::textBox, .id = idText2, .rect = {118, 218, 452, 28}, .mask = 4});
-  t.push_back(
-      {.kind = Kind::label, .rect = {580, 218, 260, 28}, .mask = 4, .font = FontId::bold, .slot = &App::lblText2Count});
+  t.push_back({.kind = Kind::label, .caption = "Văn bản", .rect = {24, 218, 90, 28}, .mask = kShowSira});
+  t.push_back({.kind = Kind::textBox, .id = idText2, .rect = {118, 218, 452, 28}, .mask = kShowSira});
+  t.push_back({.kind = Kind::label,
+               .rect = {580, 218, 260, 28},
+               .mask = kShowSira,
+               .font = FontId::bold,
+               .slot = &App::lblText2Count});
   t.push_back({.kind = Kind::text,
                .caption = "Model Sira chỉ in được 1 dòng chữ (tối đa 48 byte) + số thứ tự + ngày (máy in tự in). "
                           "Chữ có dấu tốn 1–2 byte mỗi chữ.",
                .rect = {118, 290, 722, 40},
-               .mask = 4,
+               .mask = kShowSira,
                .font = FontId::small,
                .slot = &App::lblText2Hint});
 }
@@ -165,129 +180,141 @@ void section3(std::vector<R>& t) {
   t.push_back({.kind = Kind::header,
                .caption = "3   SỐ THỨ TỰ  ·  MÃ QR  ·  NGÀY GIỜ",
                .rect = {24, 508, 600, 24},
-               .tuvo = lrect{24, 472, 600, 24},
-               .mask = 10,
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo,
                .font = FontId::header});
   t.push_back({.kind = Kind::header,
                .caption = "3   SỐ THỨ TỰ  &  BẢN IN",
                .rect = {24, 340, 600, 24},
-               .mask = 4,
+               .mask = kShowSira,
                .font = FontId::header});
 
   t.push_back({.kind = Kind::label,
                .caption = "Số bắt đầu",
                .rect = {24, 538, 90, 28},
                .sira = lrect{24, 370, 90, 28},
-               .tuvo = lrect{24, 502, 90, 28},
-               .mask = 14});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowModels});
   t.push_back({.kind = Kind::numberBox,
                .id = idStart,
                .rect = {118, 538, 80, 28},
                .sira = lrect{118, 370, 80, 28},
-               .tuvo = lrect{118, 502, 80, 28},
-               .mask = 14});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowModels});
   const std::vector<std::string> oneToEight = numbered(1, 8, 1, "");
   t.push_back({.kind = Kind::label,
                .caption = "Cỡ số   Rộng ×",
                .rect = {214, 538, 104, 28},
-               .tuvo = lrect{214, 502, 104, 28},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idNumW,
                .items = oneToEight,
                .rect = {318, 538, 56, 320},
-               .tuvo = lrect{318, 502, 56, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::label,
                .caption = "Cao ×",
                .rect = {384, 538, 42, 28},
-               .tuvo = lrect{384, 502, 42, 28},
-               .mask = 10});
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idNumH,
                .items = oneToEight,
                .rect = {428, 538, 56, 320},
-               .tuvo = lrect{428, 502, 56, 28},
-               .mask = 10});
-  t.push_back({.kind = Kind::label, .caption = "Cách phóng", .rect = {500, 538, 80, 28}, .mask = 2});
+               .tuvoShift = kBoxUpOneRow,
+               .mask = kShowPelo | kShowTuvo});
+  t.push_back({.kind = Kind::label, .caption = "Cách phóng", .rect = {500, 538, 80, 28}, .mask = kShowPelo});
   t.push_back(
       {.kind = Kind::listBox,
        .id = idNumMethod,
        .items = {"Cách 1 – GS ! (1–8 lần)", "Cách 2 – ESC ! (gấp đôi)", "Cách 3 – Máy in tự chọn (khuyên dùng)"},
        .rect = {582, 538, 258, 320},
-       .mask = 2});
+       .mask = kShowPelo});
 
   std::vector<std::string> back = {"Không"};
   for (auto& s : numbered(2, 30, 2, " mm")) back.push_back(s);
-  t.push_back({.kind = Kind::label, .caption = "Kéo lùi giấy", .rect = {24, 574, 90, 28}, .mask = 2});
-  t.push_back({.kind = Kind::listBox, .id = idBackMM, .items = back, .rect = {118, 574, 110, 320}, .mask = 2});
+  t.push_back({.kind = Kind::label, .caption = "Kéo lùi giấy", .rect = {24, 574, 90, 28}, .mask = kShowPelo});
+  t.push_back({.kind = Kind::listBox, .id = idBackMM, .items = back, .rect = {118, 574, 110, 320}, .mask = kShowPelo});
   t.push_back({.kind = Kind::listBox,
                .id = idBackCmd,
                .items = {"Lệnh A – ESC K", "Lệnh B – ESC e"},
                .rect = {236, 574, 200, 320},
-               .mask = 2});
+               .mask = kShowPelo});
   t.push_back({.kind = Kind::muted,
                .caption = "← bù khoảng trống máy in tự thêm trên số (nếu máy hỗ trợ).",
                .rect = {444, 580, 400, 18},
-               .mask = 2,
+               .mask = kShowPelo,
                .font = FontId::small});
 
-  t.push_back(
-      {.kind = Kind::label, .caption = "Mã QR", .rect = {24, 610, 90, 28}, .tuvo = lrect{24, 538, 90, 28}, .mask = 10});
-  t.push_back(
-      {.kind = Kind::textBox, .id = idQR, .rect = {118, 610, 250, 28}, .tuvo = lrect{118, 538, 250, 28}, .mask = 10});
-  t.push_back(
-      {.kind = Kind::label, .caption = "Cỡ", .rect = {380, 610, 26, 28}, .tuvo = lrect{380, 538, 26, 28}, .mask = 10});
+  t.push_back({.kind = Kind::label,
+               .caption = "Mã QR",
+               .rect = {24, 610, 90, 28},
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
+  t.push_back({.kind = Kind::textBox,
+               .id = idQR,
+               .rect = {118, 610, 250, 28},
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
+  t.push_back({.kind = Kind::label,
+               .caption = "Cỡ",
+               .rect = {380, 610, 26, 28},
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idQRSize,
                .items = numbered(2, 12, 1, ""),
                .rect = {408, 610, 60, 320},
-               .tuvo = lrect{408, 538, 60, 28},
-               .mask = 10});
-  t.push_back(
-      {.kind = Kind::label, .caption = "Căn", .rect = {478, 610, 34, 28}, .tuvo = lrect{478, 538, 34, 28}, .mask = 10});
+               .tuvoShift = kBoxUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
+  t.push_back({.kind = Kind::label,
+               .caption = "Căn",
+               .rect = {478, 610, 34, 28},
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idQRAlign,
                .items = kAlign,
                .rect = {514, 610, 86, 320},
-               .tuvo = lrect{514, 538, 86, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::label,
                .caption = "Vị trí",
                .rect = {610, 610, 44, 28},
-               .tuvo = lrect{610, 538, 44, 28},
-               .mask = 10});
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idQRPos,
                .items = {"Dưới số thứ tự", "Cuối phiếu", "Đầu phiếu"},
                .rect = {656, 610, 184, 320},
-               .tuvo = lrect{656, 538, 184, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
 
   t.push_back({.kind = Kind::label,
                .caption = "Ngày giờ",
                .rect = {24, 646, 90, 28},
-               .tuvo = lrect{24, 574, 90, 28},
-               .mask = 10});
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idDateMode,
                .items = {"Không in ngày giờ", "In ngày (dd/mm/yyyy)", "In giờ và ngày"},
                .rect = {118, 646, 250, 320},
-               .tuvo = lrect{118, 574, 250, 28},
-               .mask = 10});
+               .tuvoShift = kBoxUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
   t.push_back({.kind = Kind::checkBox,
                .id = idSep,
                .caption = "Kẻ gạch ngang",
                .rect = {388, 646, 130, 28},
-               .tuvo = lrect{388, 574, 130, 28},
-               .mask = 10});
-  t.push_back({.kind = Kind::label, .caption = "dài", .rect = {524, 646, 28, 28}, .mask = 2});
-  t.push_back({.kind = Kind::numberBox, .id = idSepLen, .rect = {554, 646, 50, 28}, .mask = 2});
-  t.push_back({.kind = Kind::label, .caption = "(chế độ chữ)", .rect = {612, 646, 120, 28}, .mask = 2});
+               .tuvoShift = kUpTwoRows,
+               .mask = kShowPelo | kShowTuvo});
+  t.push_back({.kind = Kind::label, .caption = "dài", .rect = {524, 646, 28, 28}, .mask = kShowPelo});
+  t.push_back({.kind = Kind::numberBox, .id = idSepLen, .rect = {554, 646, 50, 28}, .mask = kShowPelo});
+  t.push_back({.kind = Kind::label, .caption = "(chế độ chữ)", .rect = {612, 646, 120, 28}, .mask = kShowPelo});
   t.push_back({.kind = Kind::muted,
                .caption = "Model Tuvo: máy in tự in ngày (không có giờ).",
                .rect = {524, 580, 316, 18},
-               .mask = 8,
+               .mask = kShowTuvo,
                .font = FontId::small});
 
   t.push_back({.kind = Kind::label,
@@ -295,20 +322,20 @@ void section3(std::vector<R>& t) {
                .rect = {214, 370, 50, 28},
                .sira = lrect{214, 370, 50, 28},
                .tuvo = lrect{500, 502, 50, 28},
-               .mask = 12});
+               .mask = kShowSira | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idCopies,
                .items = {"1", "2"},
                .rect = {266, 370, 56, 320},
                .sira = lrect{266, 370, 56, 28},
                .tuvo = lrect{552, 502, 56, 28},
-               .mask = 12});
-  t.push_back({.kind = Kind::label, .caption = "IP", .rect = {340, 370, 22, 28}, .mask = 4});
-  t.push_back({.kind = Kind::textBox, .id = idQueueIP, .rect = {364, 370, 150, 28}, .mask = 4});
+               .mask = kShowSira | kShowTuvo});
+  t.push_back({.kind = Kind::label, .caption = "IP", .rect = {340, 370, 22, 28}, .mask = kShowSira});
+  t.push_back({.kind = Kind::textBox, .id = idQueueIP, .rect = {364, 370, 150, 28}, .mask = kShowSira});
   t.push_back({.kind = Kind::muted,
                .caption = "(ô IP trong công cụ hãng, mặc định 0.0.0.0)",
                .rect = {522, 376, 318, 18},
-               .mask = 4,
+               .mask = kShowSira,
                .font = FontId::small});
 
   t.push_back({.kind = Kind::checkBox,
@@ -317,28 +344,31 @@ void section3(std::vector<R>& t) {
                .rect = {24, 682, 370, 28},
                .sira = lrect{24, 406, 600, 28},
                .tuvo = lrect{24, 610, 600, 28},
-               .mask = 14});
+               .mask = kShowModels});
   t.push_back({.kind = Kind::label,
                .caption = "Tiếng Việt",
                .rect = {24, 718, 90, 28},
                .sira = lrect{24, 254, 90, 28},
-               .mask = 6,
+               .mask = kShowPelo | kShowSira,
                .slot = &App::lblEncoding});
   t.push_back({.kind = Kind::listBox,
                .id = idKind,
                .items = {"Kiểu 1 – Bảng mã Vietnam của máy in (CP1258)", "Kiểu 2 – UTF-8", "Kiểu 3 – Không dấu"},
                .rect = {118, 718, 452, 320},
                .sira = lrect{118, 254, 452, 28},
-               .mask = 6});
-  t.push_back(
-      {.kind = Kind::button, .id = idEncodingTest, .caption = "In thử 3 kiểu", .rect = {580, 717, 140, 30}, .mask = 2});
+               .mask = kShowPelo | kShowSira});
+  t.push_back({.kind = Kind::button,
+               .id = idEncodingTest,
+               .caption = "In thử 3 kiểu",
+               .rect = {580, 717, 140, 30},
+               .mask = kShowPelo});
   t.push_back({.kind = Kind::button,
                .id = idTestTicket,
                .caption = "IN THỬ 1 PHIẾU",
                .rect = {24, 760, 230, 54},
                .sira = lrect{24, 456, 230, 54},
                .tuvo = lrect{24, 656, 230, 54},
-               .mask = 14,
+               .mask = kShowModels,
                .font = FontId::big});
   t.push_back({.kind = Kind::button,
                .id = idUpload,
@@ -346,14 +376,14 @@ void section3(std::vector<R>& t) {
                .rect = {266, 760, 330, 54},
                .sira = lrect{266, 456, 330, 54},
                .tuvo = lrect{266, 656, 330, 54},
-               .mask = 14,
+               .mask = kShowModels,
                .font = FontId::big});
   t.push_back({.kind = Kind::text,
                .caption = "Sẵn sàng.",
                .rect = {24, 822, 816, 44},
                .sira = lrect{24, 520, 816, 44},
                .tuvo = lrect{24, 720, 816, 44},
-               .mask = 14,
+               .mask = kShowModels,
                .font = FontId::bold,
                .slot = &App::lblStatus});
   t.push_back({.kind = Kind::button,
@@ -362,10 +392,10 @@ void section3(std::vector<R>& t) {
                .rect = {608, 456, 232, 54},
                .sira = lrect{608, 456, 232, 54},
                .tuvo = lrect{608, 656, 232, 54},
-               .mask = 12});
+               .mask = kShowSira | kShowTuvo});
   t.push_back({.kind = Kind::centredText,
                .rect = {876, 812, 300, 40},
-               .mask = 15,
+               .mask = kShowAlways,
                .font = FontId::small,
                .slot = &App::lblPreview});
 }

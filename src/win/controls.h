@@ -1,15 +1,15 @@
 #pragma once
 // The controls of the main window: the table they are built from, and the
 // rules that show, hide, move, enable and disable them for the chosen model
-// (box 130), link (box 100) and print kind (box 106).
+// (idModel), link (idConn) and print kind (idMode).
 #include <windows.h>
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "ui/form_rules.h"
 #include "win/app.h"
-#include "win/form_rules.h"
 
 namespace qv {
 
@@ -55,6 +55,22 @@ inline constexpr int idQueueOff = 135;  // "TẮT CHẾ ĐỘ LẤY SỐ"
 // position b+6 (rows 0..3 only).
 constexpr int lineBase(int row) { return 300 + 10 * row; }
 
+// Model index (modelIndex): the selection of idModel; kNoModel until one is
+// chosen.
+inline constexpr int kNoModel = 0;
+inline constexpr int kModelPelo = 1;
+inline constexpr int kModelSira = 2;
+inline constexpr int kModelTuvo = 3;
+
+// Model masks: a control is shown for model index m when bit m of its mask
+// is set.
+inline constexpr int kShowNoModel = 1 << kNoModel;
+inline constexpr int kShowPelo = 1 << kModelPelo;
+inline constexpr int kShowSira = 1 << kModelSira;
+inline constexpr int kShowTuvo = 1 << kModelTuvo;
+inline constexpr int kShowModels = kShowPelo | kShowSira | kShowTuvo;  // once a model is chosen
+inline constexpr int kShowAlways = kShowNoModel | kShowModels;
+
 enum class Kind {
   label,        // STATIC, one line vertically centred
   text,         // STATIC, wrapping
@@ -79,8 +95,9 @@ struct ControlRow {
   std::string caption{};
   std::vector<std::string> items{};     // list and editable boxes
   lrect rect{};                         // default layout (Model Pelo, no model)
-  std::optional<lrect> sira{}, tuvo{};  // replacements for model index 2 and 3
-  int mask = 15;                        // bit 0 no model, 1 Pelo, 2 Sira, 3 Tuvo
+  std::optional<lrect> sira{}, tuvo{};  // replacements for kModelSira and kModelTuvo
+  Shift tuvoShift{};                    // else the default moved, for kModelTuvo (up 0: not moved)
+  int mask = kShowAlways;               // kShow… bits
   FontId font = FontId::normal;
   int align = SS_LEFT;        // muted captions: SS_LEFT or SS_CENTER
   HWND App::*slot = nullptr;  // special handle to keep (lblStatus…)
@@ -101,17 +118,19 @@ HWND check(App& app, int id, const std::string& text, int x, int y, int w);
 // Where the preview picture is drawn (previewRect), in layout units.
 inline constexpr lrect kPreviewArea{876, 112, 300, 740};
 
-// Creates every control of controlRows(), fills altRects and stores
-// previewRect. The printer box is filled once the window is painted
+// Creates every control of controlRows(), fills altRects and shifts and
+// stores previewRect. The printer box is filled once the window is painted
 // (loadPrinterList on WM_STARTED).
 void buildUI(App& app);
 
-// Model index: selection of box 130 clamped to 0..3 (none gives 0).
+// Model index: selection of idModel clamped to kNoModel..kModelTuvo (none
+// gives kNoModel).
 int modelIndex(const App& app);
 
 // The rectangle of control h for model index m: its replacement for that
-// model (altRects) when it has one, else its default rectangle.
-const lrect& layoutRect(const App& app, HWND h, int m);
+// model (altRects) when it has one, else its default rectangle, moved by its
+// shift for that model (shifts) when it has one.
+lrect layoutRect(const App& app, HWND h, int m);
 
 // Moves every control to its rectangle for the current model (placeControls),
 // shows the ones whose mask has the model's bit, then showConn and showMode,
@@ -120,10 +139,10 @@ void layoutModel(App& app);
 // Printer row for the print-queue link, address row for the LAN link.
 void showConn(App& app);
 // Model Pelo's printer-text kind: encoding row shown, image-only controls
-// disabled; buttons 128 and 129 enabled only once a model is chosen.
+// disabled; idTestTicket and idUpload enabled only once a model is chosen.
 void showMode(App& app);
 
-// Refills box 101 from the print queues and selects the saved queue, else the
+// Refills idPrinter from the print queues and selects the saved queue, else the
 // first thermal-looking one, else the first; sets cfg.Printer to it. An empty
 // list leaves the box empty and cfg.Printer as it was.
 void loadPrinterList(App& app);

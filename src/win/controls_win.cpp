@@ -131,20 +131,27 @@ void buildUI(App& app) {
     app.curMask = row.mask;
     HWND h = create(app, row);
     if (!h) continue;
-    if (row.sira) app.altRects[2][h] = *row.sira;
-    if (row.tuvo) app.altRects[3][h] = *row.tuvo;
+    if (row.sira) app.altRects[kModelSira][h] = *row.sira;
+    if (row.tuvo) app.altRects[kModelTuvo][h] = *row.tuvo;
+    if (row.tuvoShift.up != 0) app.shifts[kModelTuvo][h] = row.tuvoShift;
     if (row.slot) app.*row.slot = h;
   }
-  app.curMask = 15;
+  app.curMask = kShowAlways;
   app.previewRect = app.pxRect(kPreviewArea);
 }
 
-int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), 0, 3); }
+int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), kNoModel, kModelTuvo); }
 
-const lrect& layoutRect(const App& app, HWND h, int m) {
+lrect layoutRect(const App& app, HWND h, int m) {
   if (const auto alt = app.altRects.find(m); alt != app.altRects.end())
     if (const auto it = alt->second.find(h); it != alt->second.end()) return it->second;
-  return app.rects.at(h);
+  lrect r = app.rects.at(h);
+  if (const auto shifts = app.shifts.find(m); shifts != app.shifts.end())
+    if (const auto it = shifts->second.find(h); it != shifts->second.end()) {
+      r.y -= it->second.up;
+      if (it->second.h != 0) r.h = it->second.h;
+    }
+  return r;
 }
 
 void layoutModel(App& app) {
@@ -164,8 +171,8 @@ void showConn(App& app) {
 
 void showMode(App& app) {
   const int m = modelIndex(app);
-  const bool textKind = m == 1 && cbGet(app, idMode) == 1;
-  if (m == 1)
+  const bool textKind = m == kModelPelo && cbGet(app, idMode) == 1;
+  if (m == kModelPelo)
     for (HWND h : {app.lblEncoding, app.item(idKind), app.item(idEncodingTest)}) showIf(h, textKind);
 
   std::vector<int> imageOnly = {idLogoBrowse, idLogoClear, idLogoWidth, idLogoAlign, idQRSize, idQRAlign, idQRPos};
@@ -176,7 +183,7 @@ void showMode(App& app) {
   for (int id : imageOnly)
     if (HWND h = app.item(id)) EnableWindow(h, !textKind);
   for (int id : {idTestTicket, idUpload})
-    if (HWND h = app.item(id)) EnableWindow(h, m != 0);
+    if (HWND h = app.item(id)) EnableWindow(h, m != kNoModel);
 }
 
 void loadPrinterList(App& app) {

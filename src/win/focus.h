@@ -11,10 +11,11 @@ namespace qv {
 // Whether h is an owner-drawn push button ("BUTTON" with BS_OWNERDRAW).
 bool isOwnerDrawnButton(HWND h);
 
-// Before a job disables the action buttons (127 to 129): a focused one hands
-// the focus to the next control in Tab order that takes it and is not one
-// of them; so does one saved at deactivation (focusSaved). Where the focus
-// went and where it came from are kept for unparkFocus.
+// Before a job disables the action buttons (idEncodingTest, idTestTicket,
+// idUpload): a focused one hands the focus to the next control in Tab order
+// that takes it and is not one of them; so does one saved at deactivation
+// (focusSaved). Where the focus went and where it came from are kept for
+// unparkFocus.
 void parkFocus(App& app);
 
 // After the job has enabled the buttons again: when the focus, or the saved

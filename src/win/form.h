@@ -10,8 +10,8 @@
 #include <string>
 
 #include "settings/config.h"
+#include "ui/form_rules.h"
 #include "win/app.h"
-#include "win/form_rules.h"
 
 namespace qv {
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "base/scoped_value.h"
 #include "base/wintext.h"
 #include "render/render.h"
 #include "text/words.h"
@@ -19,18 +20,6 @@ namespace qv {
 namespace {
 
 std::int64_t clampI(std::int64_t v, std::int64_t lo, std::int64_t hi) { return std::clamp(v, lo, hi); }
-
-// Sets `loading` for the lifetime of the guard, on every way out.
-class LoadingGuard {
- public:
-  explicit LoadingGuard(bool& flag) : flag_(flag) { flag_ = true; }
-  LoadingGuard(const LoadingGuard&) = delete;
-  LoadingGuard& operator=(const LoadingGuard&) = delete;
-  ~LoadingGuard() { flag_ = false; }
-
- private:
-  bool& flag_;
-};
 
 std::string textOf(const App& app, int id) { return getText(app.item(id)); }
 void setTextOf(const App& app, int id, const std::string& s) { setText(app.item(id), s); }
@@ -109,7 +98,7 @@ Line readLine(const App& app, int row, const Line& old) {
 }
 
 void writeUI(App& app) {
-  LoadingGuard guard(app.loading);
+  const ScopedValue loading(app.loading, true);
   const Config& c = app.cfg;
   cbSet(app, idConn, c.ConnType == "tcp" ? 1 : 0);
   setTextOf(app, idHost, c.Host);

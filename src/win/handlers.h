@@ -22,7 +22,8 @@ void onStarted(App& app);
 void onDestroy(App& app);
 // WM_COMMAND from control `id` with notification `code`.
 void onCommand(App& app, int id, int code);
-// WM_TIMER: 1 the edit debounce, 2 the 30-second tick; others do nothing.
+// WM_TIMER: kTimerDebounce (the edit debounce), kTimerTick (the 30-second
+// tick); others do nothing.
 void onTimer(App& app, UINT_PTR timer);
 // WM_DRAWITEM for the owner-drawn buttons.
 void paintButton(App& app, const DRAWITEMSTRUCT& d);

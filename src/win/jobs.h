@@ -13,6 +13,7 @@
 #include <string>
 
 #include "link/step.h"
+#include "ticket/programmes.h"
 #include "win/app.h"
 
 namespace qv {
@@ -23,13 +24,14 @@ struct JobRecord {
   std::atomic<bool> finished{false};  // set (release) after the two texts
 };
 
-// Starts a job built from the form: the template upload (upload), else one
-// test ticket (oneTicket), else the encoding test. Does nothing while a job
-// runs or before a model is chosen. Reads the form, saves the settings and
-// builds the step list at the current time; a build error is shown as
-// "Lỗi: " + message and starts nothing. Otherwise buttons 128, 129 and 127
-// are disabled and the working text is shown until the job ends.
-void run(App& app, bool upload, bool oneTicket);
+// Starts a job built from the form: the template upload (Job::Upload), one
+// test ticket (Job::Test) or the encoding test (Job::KindTest); Job::QueueOff
+// is queueOffCommand. Does nothing while a job runs or before a model is
+// chosen. Reads the form, saves the settings and builds the step list at the
+// current time; a build error is shown as "Lỗi: " + message and starts
+// nothing. Otherwise idTestTicket, idUpload and idEncodingTest are disabled
+// and the working text is shown until the job ends.
+void run(App& app, Job job);
 
 // Starts a job from a ready step list with the form's current settings
 // (nothing saved, no model needed, no button disabled); `status` is shown
@@ -37,12 +39,13 @@ void run(App& app, bool upload, bool oneTicket);
 // runs.
 void runRaw(App& app, const std::string& status, const std::string& doneText, Steps steps);
 
-// WM_JOBDONE: clears `busy`, enables buttons 128, 129 and 127, shows the
-// outcome; a successful upload records today as LastUpload and saves. A
-// message that arrives without a finished job of this window is ignored.
+// WM_JOBDONE: clears `busy`, enables idTestTicket, idUpload and
+// idEncodingTest again, shows the outcome; a successful upload records
+// today as LastUpload and saves. A message that arrives without a finished
+// job of this window is ignored.
 void onJobDone(App& app);
 
-// Button 135: switches the numbering mode of the model in cfg off.
+// idQueueOff: switches the numbering mode of the model in cfg off.
 void queueOffCommand(App& app);
 
 // The 30-second tick: nothing while a job runs; otherwise the form is read,

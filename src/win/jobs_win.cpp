@@ -92,17 +92,19 @@ void launch(App& app, std::unique_ptr<Task> task) {
 
 int runningJobTasks() { return g_tasks.load(); }
 
-void run(App& app, bool upload, bool oneTicket) {
+void run(App& app, Job job) {
+  if (job == Job::QueueOff) {
+    queueOffCommand(app);
+    return;
+  }
   if (app.busy || !app.cfg.ModelSet) return;
   readUI(app);
   saveSettings(app);
   Config settings = app.cfg;  // with its own copy of Lines
   const LocalTime now = app.now();
-  Result<Steps> steps;
-  if (upload || oneTicket)
-    steps = buildUpload(settings, now, oneTicket);
-  else
-    steps = buildKindTest(settings, now);
+  const bool upload = job == Job::Upload;
+  Result<Steps> steps =
+      job == Job::KindTest ? Result<Steps>(buildKindTest(settings, now)) : buildUpload(settings, now, job == Job::Test);
   if (!steps) {
     setStatus(app, "Lỗi: " + steps.error().msg, colErr);
     return;
@@ -157,7 +159,7 @@ void dailyTick(App& app) {
   readUI(app);
   refresh(app);  // keeps the preview's date and time current
   const Config& c = app.cfg;
-  if (c.ModelSet && c.AutoDaily && !c.LastUpload.empty() && ymd(app.now()) != c.LastUpload) run(app, true, false);
+  if (c.ModelSet && c.AutoDaily && !c.LastUpload.empty() && ymd(app.now()) != c.LastUpload) run(app, Job::Upload);
 }
 
 }  // namespace qv

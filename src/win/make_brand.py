@@ -11,11 +11,9 @@ that file. Run this script again only to change the picture.
 
 Usage: make_brand.py OUTPUT.png
 """
-import struct
 import sys
-import zlib
 
-from make_icon import capsule, cover, digits, perforation, rounded_box, ticket
+from make_icon import capsule, cover, digits, perforation, png, rounded_box, ticket
 
 WIDTH, HEIGHT = 682, 236
 INK = (0, 0, 0)
@@ -96,27 +94,12 @@ def shade(x, y):
     return tuple(round(c) for c in rgb)
 
 
-def png(width, height, rows):
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)  # no filter
-        for r, g, b in row:
-            raw += bytes((r, g, b, 255))
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)  # 8-bit RGBA
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-            chunk(b"IEND", b""))
-
-
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
     rows = [[shade(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
     with open(sys.argv[1], "wb") as f:
-        f.write(png(WIDTH, HEIGHT, rows))
+        f.write(png(WIDTH, HEIGHT, [[(*rgb, 255) for rgb in row] for row in rows]))
 
 
 if __name__ == "__main__":

@@ -4,13 +4,16 @@
 The mark: an orange queue ticket with punched notches and a perforation,
 showing the number 01, on a dark rounded square. Every size is drawn from
 the same shapes (signed distances, one sample per pixel, edges smoothed over
-one pixel) and stored as a 32-bit BGRA bitmap with its AND mask.
+one pixel) and stored as a 32-bit BGRA bitmap with its AND mask, except the
+256-pixel image, which is stored as a PNG (as Windows Vista and later read
+it): uncompressed it would be a quarter of a megabyte of the exe.
 
 Usage: make_icon.py OUTPUT.ico
 """
 import math
 import struct
 import sys
+import zlib
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 
@@ -112,10 +115,26 @@ def bitmap_entry(size, rows):
     return header + bytes(pixels) + bytes(mask)
 
 
+def png(width, height, rows):
+    """An 8-bit RGBA PNG of rows of (r, g, b, a) pixels."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    raw = bytearray()
+    for row in rows:
+        raw.append(0)  # no filter
+        for pixel in row:
+            raw += bytes(pixel)
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
+            chunk(b"IEND", b""))
+
+
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    images = [(s, bitmap_entry(s, render(s))) for s in SIZES]
+    images = [(s, png(s, s, render(s)) if s == 256 else bitmap_entry(s, render(s))) for s in SIZES]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in images:

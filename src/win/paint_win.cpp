@@ -1,5 +1,6 @@
+#include "base/scoped_win.h"
 #include "base/wintext.h"
-#include "render/gdi_scoped_win.h"
+#include "render/dib_win.h"
 #include "render/ticket_rules.h"
 #include "ticket/sira.h"
 #include "win/controls.h"
@@ -31,7 +32,7 @@ ButtonColours buttonColours(int id, UINT state) {
 }
 
 void stretchTopDown(HDC dc, int x, int y, int w, int h, int srcW, int srcH, const std::uint8_t* pix) {
-  const BITMAPINFO bi = gdi::topDown32(srcW, srcH);
+  const BITMAPINFO bi = win::topDown32(srcW, srcH);
   SetStretchBltMode(dc, HALFTONE);
   SetBrushOrgEx(dc, 0, 0, nullptr);  // HALFTONE needs the origin reset
   StretchDIBits(dc, x, y, w, h, 0, 0, srcW, srcH, pix, &bi, DIB_RGB_COLORS, SRCCOPY);
@@ -56,7 +57,7 @@ void fillRect(const App& app, HDC dc, HBRUSH brush, int x, int y, int w, int h) 
 void drawText(const App& app, HDC dc, const std::string& text, HFONT font, COLORREF colour, int x, int y, int w, int h,
               UINT format) {
   if (text.empty()) return;
-  gdi::Selection sel;
+  win::Selection sel;
   sel.select(dc, font);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
@@ -116,7 +117,7 @@ void paintWindow(const App& app, HDC dc) {
 
   {
     const win::Pen pen(CreatePen(PS_SOLID, 1, colPanel));
-    gdi::Selection selPen, selBrush;
+    win::Selection selPen, selBrush;
     selPen.select(dc, pen.get());
     selBrush.select(dc, app.brushPanel.get());
     RoundRect(dc, app.px(860), app.px(76), app.px(1188), app.px(864), app.px(14), app.px(14));
@@ -144,7 +145,7 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
   {
     const win::Brush fill(CreateSolidBrush(c.fill));
     const win::Pen border(CreatePen(PS_SOLID, app.px(2), c.border));
-    gdi::Selection selBrush, selPen;
+    win::Selection selBrush, selPen;
     selBrush.select(d.hDC, fill.get());
     selPen.select(d.hDC, border.get());
     RoundRect(d.hDC, r.left + 1, r.top + 1, r.right - 1, r.bottom - 1, app.px(10), app.px(10));
@@ -152,7 +153,7 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
 
   if (showsFocus(d)) {
     const win::Pen mark(CreatePen(PS_SOLID, app.px(1), c.text));
-    gdi::Selection selBrush, selPen;
+    win::Selection selBrush, selPen;
     selBrush.select(d.hDC, GetStockObject(NULL_BRUSH));
     selPen.select(d.hDC, mark.get());
     const int in = app.px(kFocusMarkInset);
@@ -161,7 +162,7 @@ void paintButton(App& app, const DRAWITEMSTRUCT& d) {
 
   const std::string caption = getText(d.hwndItem);
   if (caption.empty()) return;
-  gdi::Selection font;
+  win::Selection font;
   font.select(d.hDC, big ? app.fontBig.get() : app.fontNormal.get());
   SetBkMode(d.hDC, TRANSPARENT);
   SetTextColor(d.hDC, c.text);

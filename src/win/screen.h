@@ -5,8 +5,8 @@
 // not fit.
 #include <windows.h>
 
+#include "ui/fit_rules.h"
 #include "win/app.h"
-#include "win/fit_rules.h"
 
 namespace qv {
 

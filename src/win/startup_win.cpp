@@ -10,8 +10,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "base/scoped_win.h"
 #include "base/wintext.h"
-#include "render/gdi_scoped_win.h"
 #include "win/app.h"
 #include "win/brand.h"
 #include "win/controls.h"
@@ -35,16 +35,6 @@ constexpr std::string_view kManifest =
 
 static_assert(sizeof(ACTCTXW) == 56);
 
-// The activation context stays active on the UI thread for the whole run.
-struct ActivationContext {
-  HANDLE ctx = INVALID_HANDLE_VALUE;
-  ULONG_PTR cookie = 0;
-  ~ActivationContext() {
-    if (cookie) DeactivateActCtx(0, cookie);
-    if (ctx != INVALID_HANDLE_VALUE) ReleaseActCtx(ctx);
-  }
-};
-
 bool writeManifest(const std::wstring& path) {
   win::UniqueHandle f(
       CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -61,8 +51,12 @@ void enableVisualStyles() {
   const std::wstring path = std::wstring(dir, n) + L"quorvan.manifest";
   if (!writeManifest(path)) return;
 
-  static ActivationContext active;
-  if (active.cookie) return;
+  // The context stays active on the UI thread for the whole run and is
+  // never deactivated: deactivating it at exit, from a frame that is no
+  // longer the one that activated it, raises an exception. The process
+  // releases it.
+  static bool active = false;
+  if (active) return;
   ACTCTXW ac{};
   ac.cbSize = sizeof ac;
   ac.lpSource = path.c_str();
@@ -73,8 +67,7 @@ void enableVisualStyles() {
     ReleaseActCtx(ctx);
     return;
   }
-  active.ctx = ctx;
-  active.cookie = cookie;
+  active = true;
 }
 
 LRESULT CALLBACK wndProcEntry(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -119,7 +112,7 @@ bool registerClass(App& app) {
   wc.lpszClassName = kWindowClass;
   wc.hIconSm = app.iconLarge ? app.iconSmall.get() : standard;
   if (!RegisterClassExW(&wc)) return false;
-  app.windowClass = win::WindowClass(kWindowClass, app.hInst);
+  app.windowClass = win::WindowClass(kWindowClass, win::UnregisterClassFn{app.hInst});
   return true;
 }
 
@@ -157,7 +150,7 @@ void initProcess() {
 }
 
 double screenDpiScale() {
-  gdi::ScreenDC screen;
+  win::ScreenDC screen;
   const int dpi = screen.get() ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
   return dpi != 0 ? dpi / 96.0 : 1.0;
 }

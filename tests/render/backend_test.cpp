@@ -19,7 +19,8 @@
 #ifdef _WIN32
 #include <filesystem>
 
-#include "render/gdi_scoped_win.h"
+#include "base/scoped_win.h"
+#include "render/dib_win.h"
 #endif
 
 namespace qv {
@@ -227,15 +228,15 @@ TEST(Backend, KeptLogoDrawsAsStretchedDirectly) {
         ASSERT_EQ(r.logos.size(), 1u) << what;
         const rect d = r.logos[0];
         // The same ticket with the logo stretched straight into it.
-        gdi::MemoryDC dc;
-        const BITMAPINFO bi = gdi::topDown32(r.ticket.W, r.ticket.H);
+        win::MemoryDC dc;
+        const BITMAPINFO bi = win::topDown32(r.ticket.W, r.ticket.H);
         void* bits = nullptr;
-        gdi::Object<HBITMAP> bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+        win::Bitmap bmp(CreateDIBSection(dc.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
         ASSERT_TRUE(bmp) << what;
-        gdi::Selection sel;
+        win::Selection sel;
         sel.select(dc.get(), bmp.get());
         PatBlt(dc.get(), 0, 0, r.ticket.W, r.ticket.H, WHITENESS);
-        const BITMAPINFO src = gdi::topDown32((*logo)->w, (*logo)->h);
+        const BITMAPINFO src = win::topDown32((*logo)->w, (*logo)->h);
         SetStretchBltMode(dc.get(), HALFTONE);
         StretchDIBits(dc.get(), d.x, d.y, d.w, d.h, 0, 0, (*logo)->w, (*logo)->h, (*logo)->pix.data(), &src,
                       DIB_RGB_COLORS, SRCCOPY);

@@ -76,7 +76,7 @@ item text(std::string s, int align = 0) {
   return it;
 }
 
-item ofKind(int kind) {
+item ofKind(ItemKind kind) {
   item it;
   it.kind = kind;
   return it;
@@ -202,7 +202,8 @@ TEST(Rasteriser, RuleGapAndHeight) {
   item gap = ofKind(kGap);
   gap.gap = 30;
   FixedBackend b;
-  Rendered r = renderItemsWith(b, 384, {ofKind(kRule), gap, ofKind(kRule), ofKind(99)}, nullptr, 0, 0);
+  Rendered r =
+      renderItemsWith(b, 384, {ofKind(kRule), gap, ofKind(kRule), ofKind(static_cast<ItemKind>(99))}, nullptr, 0, 0);
   EXPECT_EQ(b.whites, (std::vector<rect>{{0, 0, 384, r.ticket.H}}));
   EXPECT_EQ(b.blacks, (std::vector<rect>{{8, 4 + 6, 368, 2}, {8, 4 + 18 + 30 + 6, 368, 2}}));
   EXPECT_EQ(r.ticket.H, 4 + 18 + 30 + 18 + 4);

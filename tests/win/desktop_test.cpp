@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gdi_count.h"
-#include "win/fit_rules.h"
+#include "ui/fit_rules.h"
 #include "win/screen.h"
 #include "window_fixture.h"
 

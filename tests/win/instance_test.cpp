@@ -12,9 +12,10 @@
 #include <string_view>
 
 #include "../link/sink.h"
+#include "base/scoped_win.h"
 #include "base/wintext.h"
 #include "win/app.h"
-#include "win/scoped_win.h"
+#include "win/controls.h"
 
 namespace qv {
 namespace {
@@ -158,8 +159,8 @@ TEST(Program, ClosingWhileAJobRunsEndsTheProgramAtOnce) {
   DWORD_PTR r = 0;
   ASSERT_TRUE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r)) << "the window never became idle";
 
-  // Button 135: switch the numbering mode off, a job without a build step.
-  PostMessageW(w, WM_COMMAND, MAKEWPARAM(135, BN_CLICKED), 0);
+  // idQueueOff: switch the numbering mode off, a job without a build step.
+  PostMessageW(w, WM_COMMAND, MAKEWPARAM(idQueueOff, BN_CLICKED), 0);
   Sleep(500);
   ASSERT_TRUE(hasChildText(w, u16("Đang tắt chế độ lấy số…"))) << "the job is not running";
   const auto t0 = std::chrono::steady_clock::now();

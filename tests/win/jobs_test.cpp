@@ -186,7 +186,7 @@ TEST_F(Jobs, ButtonsAreDisabledWhileAProgrammeJobRunsAndOtherRequestsAreRefused)
   EXPECT_EQ(actionsEnabled(), kAllOff);
   EXPECT_EQ(status(), "Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)");
   EXPECT_EQ(colourName(app->statusColor), "colAccent");
-  EXPECT_TRUE(enabled(h(idQueueOff))) << "button 135 stays enabled";
+  EXPECT_TRUE(enabled(h(idQueueOff))) << "idQueueOff stays enabled";
 
   // Everything that would start a second job is refused without a word.
   const JobRecord* running = app->job.get();
@@ -214,7 +214,7 @@ TEST_F(Jobs, NumberingOffKeepsTheButtonsAndRefusesAClickOnUpload) {
   auto gate = holdJob(printer, 2, idQueueOff);
   EXPECT_EQ(status(), "Đang tắt chế độ lấy số…");
   EXPECT_EQ(colourName(app->statusColor), "colAccent");
-  EXPECT_TRUE(enabled(h(idUpload))) << "button 129 is enabled";
+  EXPECT_TRUE(enabled(h(idUpload))) << "idUpload is enabled";
   click(idUpload);
   click(idQueueOff);  // a double click
   gate->open = true;

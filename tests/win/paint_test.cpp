@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "base/scoped_win.h"
 #include "gdi_count.h"
-#include "render/gdi_scoped_win.h"
+#include "render/dib_win.h"
 #include "win/brand.h"
 #include "win/handlers.h"
 #include "window_fixture.h"
@@ -28,7 +29,7 @@ using wintest::Window;
 class Canvas {
  public:
   Canvas(int w, int h, COLORREF fill) : w_(w), h_(h) {
-    const BITMAPINFO bi = gdi::topDown32(w, h);
+    const BITMAPINFO bi = win::topDown32(w, h);
     void* bits = nullptr;
     bmp_.reset(CreateDIBSection(dc_.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
     bits_ = static_cast<std::uint8_t*>(bits);
@@ -67,10 +68,10 @@ class Canvas {
 
  private:
   int w_, h_;
-  gdi::MemoryDC dc_;
-  win::GdiObject<HBITMAP> bmp_;
+  win::MemoryDC dc_;
+  win::Bitmap bmp_;
   std::uint8_t* bits_ = nullptr;
-  gdi::Selection sel_;
+  win::Selection sel_;
 };
 
 std::string hexColour(COLORREF c) {

@@ -328,6 +328,13 @@ TEST_F(Layout, ModelTuvoStandsThirtySixUnitsHigher) {
   EXPECT_EQ(at(h(idCopies)).x, 552);
   EXPECT_EQ(at(h(idCopies)).w, 56);
   EXPECT_EQ(at(h(idAutoDaily)).w, 600);
+  // Boxes that move up keep x and w and close to their field's height (the
+  // window's own rectangle of a box is its closed field, so the layout is
+  // asked); the line editor's boxes keep their list's height.
+  EXPECT_EQ(layoutRect(*app, h(idLogoWidth), kModelTuvo), (lrect{646, 218, 74, 28}));
+  EXPECT_EQ(layoutRect(*app, h(idQRPos), kModelTuvo), (lrect{656, 538, 184, 28}));
+  EXPECT_EQ(layoutRect(*app, h(idQRPos), kModelPelo), (lrect{656, 610, 184, 320}));
+  EXPECT_EQ(layoutRect(*app, h(lineBase(0) + 1), kModelTuvo), (lrect{374, 278, 150, 320}));
 }
 
 TEST_F(Layout, LanLinkShowsAddressRowInEveryModelState) {

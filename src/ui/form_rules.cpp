@@ -1,4 +1,4 @@
-#include "win/form_rules.h"
+#include "ui/form_rules.h"
 
 #include <charconv>
 

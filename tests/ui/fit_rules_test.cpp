@@ -1,4 +1,4 @@
-#include "win/fit_rules.h"
+#include "ui/fit_rules.h"
 
 #include <gtest/gtest.h>
 
