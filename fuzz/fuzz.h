@@ -18,6 +18,10 @@
     }                                                                                  \
   } while (0)
 
+// The entry point every target defines (declared here so that each
+// definition has its declaration).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
 namespace qv::fuzz {
 
 inline std::string_view asText(const std::uint8_t* data, std::size_t size) {

@@ -8,6 +8,7 @@
 
 #include "fuzz.h"
 #include "qr/qr.h"
+#include "qr/qr_internal.h"
 
 namespace {
 
@@ -21,14 +22,18 @@ bool fits(std::size_t n, int version) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const auto qr = qv::EncodeQR(qv::fuzz::asText(data, size));
-  if (size > 2331) {
+  if (size > qv::kQRMaxBytes) {
     FUZZ_CHECK(!qr.has_value());
     return 0;
   }
   FUZZ_CHECK(qr.has_value());
-  const int n = qr->Size;
+  const int n = qr->Size();
   FUZZ_CHECK(n >= 21 && n <= 177 && (n - 17) % 4 == 0);
-  FUZZ_CHECK(qr->modules.size() == static_cast<std::size_t>(n) * n && qr->isFunc.size() == qr->modules.size());
+  for (int y = 0; y < n; ++y) {
+    const auto row = qr->row(y);
+    FUZZ_CHECK(row.size() == static_cast<std::size_t>(n));
+    FUZZ_CHECK(std::all_of(row.begin(), row.end(), [](std::uint8_t m) { return m <= 1; }));
+  }
   const int version = (n - 17) / 4;
   FUZZ_CHECK(fits(size, version));
   FUZZ_CHECK(version == 1 || !fits(size, version - 1));

@@ -25,6 +25,7 @@
 #   RUNS=7 REFRESHES=30 scripts/measure-window.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/wine.sh
 root=$PWD
 build=${BUILD_DIR:-build/windows}
 runs=${RUNS:-7}
@@ -36,24 +37,12 @@ if [ -n "$before" ]; then
     { echo "measure-window: $before must hold quorvan.exe and quorvan-probe.exe" >&2; exit 1; }
 fi
 
-for tool in xvfb-run wine x86_64-w64-mingw32-g++; do
-  command -v "$tool" >/dev/null || { echo "measure-window: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
+need_tools xvfb-run wine x86_64-w64-mingw32-g++ || exit 1
 
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake --preset windows -B "$build"
-fi
-cmake --build "$build" -j2 --target quorvan quorvan-probe
+rm -rf "$build/measure"
+stage_window "$build" "$build/measure" || exit 1
 build=$(cd "$build" && pwd)
-exe=$(find "$build" -name quorvan.exe -path '*src/win/*' | head -n1)
-probe=$(find "$build" -name quorvan-probe.exe | head -n1)
-[ -n "$exe" ] && [ -n "$probe" ] || { echo "measure-window: quorvan.exe or quorvan-probe.exe was not built" >&2; exit 1; }
-
 stage=$build/measure
-rm -rf "$stage"
-mkdir -p "$stage"
-cp "$exe" "$stage/quorvan.exe"
-cp "$probe" "$stage/quorvan-probe.exe"
 if [ -n "$before" ]; then
   mkdir -p "$stage/before"
   cp "$before/quorvan.exe" "$before/quorvan-probe.exe" "$stage/before/"
@@ -245,13 +234,7 @@ convert -seed 7 -size 1000x1000 plasma:fractal "$stage/photo.png"
 ticket "$(winpath "$stage/photo.png")" >"$stage/photo.json"
 if [ -n "$before" ]; then cp "$stage/fendral.json" "$stage/photo.json" "$stage/before/"; fi
 
-export WINEPREFIX=${MEASURE_WINEPREFIX:-$build/wineprefix}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wine wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+wine_prefix "${MEASURE_WINEPREFIX:-$build/wineprefix}"
 
 # The programs start in turns, one start each per round after one warm-up
 # start each, and the refreshes alternate in the same way, so a slow spell of

@@ -13,6 +13,7 @@
 # QUORVAN_BUILD_DIR=DIR uses an existing native build instead of building.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/wine.sh
 build=${QUORVAN_BUILD_DIR:-}
 if [ -z "$build" ]; then
   scripts/setup.sh
@@ -55,15 +56,11 @@ if [ -n "${DISPLAY:-}" ] && [ "${QUORVAN_DEMO:-window}" != cli ]; then
   echo
   echo "== quorvan.exe under Wine   ($config, printer at 127.0.0.1:$port)"
   winBuild=${QUORVAN_WIN_BUILD_DIR:-build/windows}
-  [ -f "$winBuild/CMakeCache.txt" ] || cmake --preset windows -B "$winBuild" >/dev/null
-  cmake --build "$winBuild" -j2 --target quorvan quorvan-probe >/dev/null
   # The program reads and saves the settings file beside it.
   stage=$demo/window
-  mkdir -p "$stage"
-  cp "$(find "$winBuild/src/win" -name quorvan.exe | head -n1)" "$stage/quorvan.exe"
-  cp "$(find "$winBuild" -name quorvan-probe.exe | head -n1)" "$stage/quorvan-probe.exe"
+  stage_window "$winBuild" "$stage" >/dev/null
   cp "$settings" "$stage/fendral.json"
-  export WINEPREFIX=${WINEPREFIX:-$PWD/$winBuild/wineprefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  wine_prefix "${WINEPREFIX:-$PWD/$winBuild/wineprefix}"
   wine "$stage/quorvan.exe" >"$demo/window.log" 2>&1 &
   window=$!
   trap 'kill "$pid" 2>/dev/null || true; kill "$window" 2>/dev/null || true' EXIT

@@ -24,39 +24,21 @@
 #   BEFORE=build/before scripts/screenshots.sh  compare with an earlier build
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/wine.sh
 root=$PWD
 build=${BUILD_DIR:-build/windows}
 out=$root/build/screenshots
 before=${BEFORE:-}
 [ -z "$before" ] || before=$(cd "$before" && pwd)
 
-for tool in xvfb-run import compare wine; do
-  command -v "$tool" >/dev/null || { echo "screenshots: $tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
-done
-
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake --preset windows -B "$build"
-fi
-cmake --build "$build" -j2 --target quorvan quorvan-probe
-build=$(cd "$build" && pwd)
-
-exe=$(find "$build" -name quorvan.exe -path '*src/win/*' | head -n1)
-probe=$(find "$build" -name quorvan-probe.exe | head -n1)
-[ -n "$exe" ] && [ -n "$probe" ] || { echo "screenshots: quorvan.exe or quorvan-probe.exe was not built" >&2; exit 1; }
+need_tools xvfb-run import compare wine || exit 1
 
 stage=$out/stage
-mkdir -p "$stage"
-cp "$exe" "$stage/quorvan.exe"
-cp "$probe" "$stage/quorvan-probe.exe"
+stage_window "$build" "$stage" || exit 1
+build=$(cd "$build" && pwd)
 
 # A prefix of its own, so the DPI setting never reaches the test prefix.
-export WINEPREFIX=${SHOTS_WINEPREFIX:-$build/wineprefix-shots}
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  mkdir -p "$WINEPREFIX"
-  wine wineboot -i >/dev/null 2>&1 || true
-  wineserver -w || true
-fi
+wine_prefix "${SHOTS_WINEPREFIX:-$build/wineprefix-shots}"
 
 set_dpi() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1

@@ -25,7 +25,7 @@ void ours(benchmark::State& state) {
     if (!q) state.SkipWithError("EncodeQR failed");
     benchmark::DoNotOptimize(q);
   }
-  state.SetLabel("version " + std::to_string((qv::EncodeQR(data)->Size - 17) / 4));
+  state.SetLabel("version " + std::to_string((qv::EncodeQR(data)->Size() - 17) / 4));
 }
 
 void libqrencode(benchmark::State& state) {

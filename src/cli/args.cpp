@@ -1,20 +1,13 @@
 #include "cli/args.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
+#include "base/streams.h"
 #include "settings/fileio.h"
 
 namespace qv::cli {
@@ -117,33 +110,15 @@ std::optional<LocalTime> nowArg(Args& a) {
   return t;
 }
 
-namespace {
-
-// The size of standard input when it is a regular file; -1 otherwise.
-std::int64_t stdinFileSize() {
-#ifdef _WIN32
-  struct _stat64 st;
-  if (_fstat64(_fileno(stdin), &st) != 0 || !(st.st_mode & _S_IFREG)) return -1;
-#else
-  struct stat st;
-  if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-#endif
-  return st.st_size;
-}
-
-}  // namespace
-
 std::optional<std::string> readStdin(const Args& a, size_t limit, std::string_view tooLong) {
-#ifdef _WIN32
-  _setmode(_fileno(stdin), _O_BINARY);
-#endif
+  binaryMode(stdin);
   std::string data;
   char buf[65536];
   size_t n;
   while (data.size() <= limit && (n = std::fread(buf, 1, std::min(sizeof buf, limit + 1 - data.size()), stdin)) > 0)
     data.append(buf, n);
   if (data.size() <= limit) return data;
-  const std::int64_t size = stdinFileSize();
+  const std::int64_t size = regularFileSize(stdin);
   const std::string amount = size > static_cast<std::int64_t>(limit) ? std::to_string(size) + " byte"
                                                                       : "hơn " + std::to_string(limit) + " byte";
   std::fprintf(stderr, "quorvan-cli %s: %s\n", a.command().c_str(), fillMsg(tooLong, {amount}).c_str());

@@ -3,17 +3,9 @@
 #include <cstdio>
 #include <string>
 
+#include "base/streams.h"
 #include "cli/commands.h"
 #include "settings/config.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#define QV_ISATTY _isatty
-#else
-#include <unistd.h>
-#define QV_ISATTY isatty
-#endif
 
 namespace qv::cli {
 
@@ -70,13 +62,11 @@ int cmdConfig(Args& a) {
   }
 
   const std::string text = configJson(*c);
-#ifdef _WIN32
-  // Text mode would turn every "\n" into "\r\n": the output must be the file.
-  _setmode(_fileno(stdout), _O_BINARY);
-#endif
+  // The output must be the file, byte for byte.
+  binaryMode(stdout);
   std::fwrite(text.data(), 1, text.size(), stdout);
   // The file ends without a newline; only a terminal gets one, for the prompt.
-  if (QV_ISATTY(1)) std::fputc('\n', stdout);
+  if (isTerminal(stdout)) std::fputc('\n', stdout);
   return std::fflush(stdout) == 0 ? kOk : kFailed;
 }
 

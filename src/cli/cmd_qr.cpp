@@ -1,6 +1,7 @@
 // quorvan-cli qr: standard input as a QR Code symbol, as text rows or a PNG.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int kQuietZone = 4;  // light modules around the symbol in the PNG
 constexpr int kMaxScale = 64;
-constexpr size_t kMaxData = 2331;  // the most a version 40 symbol at level M holds in byte mode
 
 constexpr const char* kUsageText =
     "Usage: quorvan-cli qr [--png FILE [--scale N]] < data\n"
@@ -38,19 +38,19 @@ constexpr const char* kUsageText =
 
 bool writeRows(const QR& q) {
   std::string out;
-  out.reserve(static_cast<size_t>(q.Size) * (q.Size + 1));
-  for (int y = 0; y < q.Size; ++y) {
-    for (int x = 0; x < q.Size; ++x) out += q.Get(x, y) ? '1' : '0';
+  out.reserve(static_cast<size_t>(q.Size()) * static_cast<size_t>(q.Size() + 1));
+  for (int y = 0; y < q.Size(); ++y) {
+    for (std::uint8_t dark : q.row(y)) out += dark ? '1' : '0';
     out += '\n';
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
 }
 
 std::string pngOf(const QR& q, int scale) {
-  const int side = (q.Size + 2 * kQuietZone) * scale;
+  const int side = (q.Size() + 2 * kQuietZone) * scale;
   std::vector<unsigned char> gray(static_cast<size_t>(side) * side, 255);
-  for (int y = 0; y < q.Size; ++y)
-    for (int x = 0; x < q.Size; ++x) {
+  for (int y = 0; y < q.Size(); ++y)
+    for (int x = 0; x < q.Size(); ++x) {
       if (!q.Get(x, y)) continue;
       for (int py = 0; py < scale; ++py) {
         unsigned char* row = &gray[static_cast<size_t>((y + kQuietZone) * scale + py) * side];
@@ -81,7 +81,7 @@ int cmdQr(Args& a) {
   if (png && png->empty()) a.error("--png needs a file name");
   if (a.bad()) return kUsage;
 
-  const std::optional<std::string> data = readStdin(a, kMaxData, "nội dung mã QR quá dài (%s, tối đa 2331)");
+  const std::optional<std::string> data = readStdin(a, kQRMaxBytes, "nội dung mã QR quá dài (%s, tối đa 2331)");
   if (!data) return kFailed;
   const auto symbol = EncodeQR(*data);
   if (!symbol) {

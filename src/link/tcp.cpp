@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "link/link.h"
-#include "link/net.h"
+#include "net/socket.h"
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "qr/qr_internal.h"
 
@@ -23,7 +24,7 @@ constexpr std::array<std::uint8_t, kMaxVersion + 1> kBlocks = {0,  1,  1,  1,  2
                                                                26, 28, 29, 31, 33, 35, 37, 38, 40, 43, 45, 47, 49};
 constexpr int kMaxEcc = 32;  // at least every entry of kEccPerBlock
 
-using Row = QR::Row;
+using Row = QRBuilder::Row;
 constexpr int kRowBits = 64 * std::tuple_size_v<Row>;
 
 // Mask conditions with i = row, j = column.
@@ -337,7 +338,7 @@ int numRawDataModules(int version) {
 
 int numDataCodewords(int version) { return numRawDataModules(version) / 8 - kEccPerBlock[version] * kBlocks[version]; }
 
-void QR::set(int x, int y, bool dark) {
+void QRBuilder::set(int x, int y, bool dark) {
   assert(x >= 0 && x < Size && y >= 0 && y < Size);
   if (dark)
     put(darkRows[y], x);
@@ -346,7 +347,7 @@ void QR::set(int x, int y, bool dark) {
   put(funcRows[y], x);
 }
 
-void QR::finder(int cx, int cy) {
+void QRBuilder::finder(int cx, int cy) {
   for (int dy = -4; dy <= 4; ++dy) {
     for (int dx = -4; dx <= 4; ++dx) {
       const int x = cx + dx, y = cy + dy;
@@ -357,11 +358,9 @@ void QR::finder(int cx, int cy) {
   }
 }
 
-void QR::drawFunctionPatterns(int version) {
+void QRBuilder::drawFunctionPatterns(int version) {
   assert(version >= 1 && version <= kMaxVersion);
   Size = 4 * version + 17;
-  modules.clear();
-  isFunc.clear();
   darkRows.assign(Size, Row{});
   funcRows.assign(Size, Row{});
 
@@ -398,7 +397,7 @@ void QR::drawFunctionPatterns(int version) {
   }
 }
 
-void QR::drawFormat(int mask) {
+void QRBuilder::drawFormat(int mask) {
   assert(mask >= 0 && mask < 8);
   const int data = mask;  // level M is 00 in the two bits in front of the mask
   int r = data;
@@ -417,7 +416,7 @@ void QR::drawFormat(int mask) {
   set(8, Size - 8, true);
 }
 
-void QR::drawCodewords(std::span<const std::uint8_t> codewords) {
+void QRBuilder::drawCodewords(std::span<const std::uint8_t> codewords) {
   assert(static_cast<int>(codewords.size()) == numRawDataModules((Size - 17) / 4) / 8);
   // The stream, most significant bit first, through a 64-bit window; past the
   // last codeword it reads zeros, which leaves the remainder modules light.
@@ -468,7 +467,7 @@ void QR::drawCodewords(std::span<const std::uint8_t> codewords) {
   }
 }
 
-void QR::applyMask(int mask) {
+void QRBuilder::applyMask(int mask) {
   assert(mask >= 0 && mask < 8);
   const auto& pattern = kMasks[mask];
   const Row valid = range(0, Size);
@@ -477,18 +476,24 @@ void QR::applyMask(int mask) {
     for (int w = 0; w < words; ++w) darkRows[y][w] ^= pattern[r][w] & ~funcRows[y][w] & valid[w];
 }
 
-int QR::penalty() const { return score(darkRows.data(), Size); }
+int QRBuilder::penalty() const { return score(darkRows.data(), Size); }
 
-int portablePenalty(const QR& q) { return scoreAny<false>(q.darkRows.data(), q.Size); }
+int portablePenalty(const QRBuilder& q) { return scoreAny<false>(q.darkRows.data(), q.Size); }
 
-void QR::finish() {
-  const size_t n = static_cast<size_t>(Size) * Size;
-  modules.resize(n);
-  isFunc.resize(n);
-  for (int y = 0; y < Size; ++y) {
-    unpack(darkRows[y], Size, &modules[static_cast<size_t>(y) * Size]);
-    unpack(funcRows[y], Size, &isFunc[static_cast<size_t>(y) * Size]);
-  }
+QR QRBuilder::finish() const {
+  const auto n = static_cast<size_t>(Size);
+  std::vector<std::uint8_t> dark(n * n);
+  for (size_t y = 0; y < n; ++y) unpack(darkRows[y], Size, &dark[y * n]);
+  return qrFromModules(Size, std::move(dark));
+}
+
+QR qrFromModules(int size, std::vector<std::uint8_t> dark) {
+  assert(size >= 0 && dark.size() == static_cast<size_t>(size) * static_cast<size_t>(size));
+  for (auto& m : dark) m = m != 0;
+  QR q;
+  q.size_ = size;
+  q.dark_ = std::move(dark);
+  return q;
 }
 
 Result<QR> EncodeQR(std::string_view data) {
@@ -556,7 +561,7 @@ Result<QR> EncodeQR(std::string_view data) {
     start += len;
   }
 
-  QR q;
+  QRBuilder q;
   q.drawFunctionPatterns(version);
   q.drawCodewords(cw);
   int best = 0, bestScore = 0;
@@ -572,8 +577,7 @@ Result<QR> EncodeQR(std::string_view data) {
   }
   q.applyMask(best);
   q.drawFormat(best);
-  q.finish();
-  return q;
+  return q.finish();
 }
 
 }  // namespace qv

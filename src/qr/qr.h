@@ -1,102 +1,55 @@
 #pragma once
 // QR Code symbols (ISO/IEC 18004 Model 2): byte mode, level M, the smallest
 // version 1..40 that holds the data, the mask with the lowest penalty score.
-#include <array>
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
-#include "base/bytes.h"
 #include "base/error.h"
 
 namespace qv {
 
-struct QR {
-  int Size = 0;  // modules per side: 4 × version + 17
-  // Row-major grids, Size × Size: dark modules, and modules of function
-  // patterns (finders and separators, timing, alignment, format and version
-  // information, the dark module). EncodeQR fills both when it returns the
-  // finished symbol; while the construction steps below run, the symbol lives
-  // in packed rows and these grids are untouched until finish().
-  std::vector<std::uint8_t> modules;
-  std::vector<std::uint8_t> isFunc;
+// The most bytes a symbol holds: version 40 at level M in byte mode.
+inline constexpr std::size_t kQRMaxBytes = 2331;
+
+// A finished symbol, a value that never changes: Size × Size modules, each
+// dark or light. Symbols with modules come from EncodeQR (and, for tests,
+// from qrFromModules in qr/qr_internal.h); a default-constructed QR has
+// Size 0 and no modules. Coordinates are x = column, y = row.
+class QR {
+ public:
+  QR() = default;
+
+  // Modules per side: 4 × version + 17, so 21 to 177 for an encoded symbol.
+  int Size() const { return size_; }
 
   // True when the module at column x, row y is dark (0 <= x, y < Size).
-  bool Get(int x, int y) const { return modules[static_cast<size_t>(y) * Size + x] != 0; }
+  bool Get(int x, int y) const {
+    assert(x >= 0 && x < size_);
+    return row(y)[static_cast<std::size_t>(x)] != 0;
+  }
 
-  // Construction steps, in the order EncodeQR calls them:
-  //   drawFunctionPatterns(version); drawCodewords(all codewords);
-  //   for each mask m = 0..7: applyMask(m); drawFormat(m); penalty(); applyMask(m);
-  //   applyMask(best); drawFormat(best); finish().
-  // Coordinates are x = column, y = row, both in 0..Size-1.
+  // Row y (0 <= y < Size) as Size bytes from column 0, 1 for a dark module
+  // and 0 for a light one, for drawing a row at a time.
+  std::span<const std::uint8_t> row(int y) const {
+    assert(y >= 0 && y < size_);
+    const auto n = static_cast<std::size_t>(size_);
+    return {dark_.data() + static_cast<std::size_t>(y) * n, n};
+  }
 
-  // Starts an empty symbol of the version (1..40) and draws its timing,
-  // finder, alignment, reserved format and (from version 7) version modules.
-  void drawFunctionPatterns(int version);
-  // Sets the colour of one module and marks it as a function module.
-  void set(int x, int y, bool dark);
-  // The 7 × 7 finder centred at (cx, cy) together with its light separator;
-  // positions outside the symbol are skipped.
-  void finder(int cx, int cy);
-  // The 15 format bits of level M and the mask (0..7), both copies, and the
-  // dark module.
-  void drawFormat(int mask);
-  // Places the codewords in the zigzag order over the non-function modules,
-  // most significant bit first; the remainder modules stay light. The count
-  // must be the total codewords of the version.
-  void drawCodewords(std::span<const std::uint8_t> codewords);
-  // Inverts the non-function modules selected by mask pattern 0..7; applying
-  // the same mask twice restores the symbol.
-  void applyMask(int mask);
-  // Penalty score of the symbol as it stands, function patterns included:
-  // runs of five or more in rows and columns, one-coloured 2 × 2 squares, and
-  // the dark/light balance (no finder-like rule).
-  int penalty() const;
-  // Writes modules and isFunc from the packed rows.
-  void finish();
+ private:
+  friend QR qrFromModules(int size, std::vector<std::uint8_t> dark);
 
-  // Packed form used while the symbol is built: one row of 3 × 64 bits per
-  // module row, bit x of a row being column x, so a mask or a score takes a
-  // few word operations per row. Bits at or past Size stay zero.
-  using Row = std::array<std::uint64_t, 3>;
-  std::vector<Row> darkRows, funcRows;
+  int size_ = 0;
+  std::vector<std::uint8_t> dark_;  // row-major, Size × Size, 0 or 1
 };
 
 // Encodes the bytes as they are. Fails with "nội dung mã QR quá dài" past
-// 2331 bytes; every shorter input, the empty one included, gives a symbol.
+// kQRMaxBytes (2331) bytes; every shorter input, the empty one included,
+// gives a symbol.
 Result<QR> EncodeQR(std::string_view data);
-
-// Product of two elements of GF(2^8) modulo x^8 + x^4 + x^3 + x^2 + 1, by
-// shift and add (the tables of the encoder are built from it).
-constexpr std::uint8_t rsMul(std::uint8_t x, std::uint8_t y) {
-  unsigned z = 0;
-  for (int i = 7; i >= 0; --i) {
-    z = (z << 1) ^ ((z >> 7) * 0x11Du);
-    z ^= ((y >> i) & 1u) * x;
-  }
-  return static_cast<std::uint8_t>(z);
-}
-
-// Reed–Solomon generator polynomial of the degree (1..255) with roots
-// α^0 .. α^(degree-1), α = 2: coefficients from the highest power down,
-// the leading 1 omitted, so degree bytes.
-Bytes rsDivisor(int degree);
-
-// Remainder of data(x) · x^degree divided by the generator whose divisor
-// (from rsDivisor) is given: the error-correction bytes of one block, as many
-// as the divisor has.
-Bytes rsRemainder(std::string_view data, std::string_view divisor);
-
-// Alignment-pattern centre coordinates along one axis, ascending; empty for
-// version 1. version must be 1..40.
-std::vector<int> alignPositions(int version);
-
-// Modules of a version (1..40) that carry data or error-correction bits,
-// remainder bits included.
-int numRawDataModules(int version);
-
-// Data codewords of a version (1..40) at level M.
-int numDataCodewords(int version);
 
 }  // namespace qv

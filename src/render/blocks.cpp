@@ -102,7 +102,7 @@ std::optional<item> qrItem(const Config& c) {
   Result<QR> q = EncodeQR(text);
   if (!q) return std::nullopt;
   std::int64_t mod = c.QRSize;
-  while (mod > 1 && q->Size * mod > c.Paper - 32) --mod;
+  while (mod > 1 && q->Size() * mod > c.Paper - 32) --mod;
   item it;
   it.kind = kQR;
   it.mod = static_cast<int>(mod);

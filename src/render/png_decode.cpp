@@ -454,7 +454,7 @@ Result<rgba> decodePngLogo(std::string_view bytes) {
     const std::uint32_t pw = passSide(im.w, ps.x0, ps.dx);
     const std::uint32_t ph = passSide(im.h, ps.y0, ps.dy);
     if (pw == 0 || ph == 0) continue;
-    const size_t n = static_cast<size_t>(rowBytes(im, pw));
+    const size_t n = rowBytes(im, pw);
     const Byte* prior = nullptr;
     for (std::uint32_t y = 0; y < ph; ++y, row += n + 1) {
       int filter = row[0];

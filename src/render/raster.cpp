@@ -4,6 +4,7 @@
 #include <cassert>
 #include <climits>
 #include <map>
+#include <span>
 #include <utility>
 
 #include "base/utf8.h"
@@ -210,7 +211,7 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
       case kQR:
         if (!it.qr) break;
         out.ops.push_back(placed(it, cursor + 6));
-        cursor += std::int64_t{it.qr->Size} * it.mod + 14;
+        cursor += std::int64_t{it.qr->Size()} * it.mod + 14;
         break;
       default:
         break;
@@ -222,13 +223,14 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
 
 void drawQR(RasterBackend& b, int W, const op& o) {
   const QR& q = *o.it.qr;
-  const int m = o.it.mod, S = q.Size;
-  assert(q.modules.size() == static_cast<size_t>(S) * S);
+  const int m = o.it.mod, S = q.Size();
   int x0 = o.it.align == 0 ? 2 * m + 8 : o.it.align == 2 ? W - m * (S + 2) - 8 : (W - m * S) / 2;
   x0 = std::max(x0, 0);
-  for (int r = 0; r < S; ++r)
+  for (int r = 0; r < S; ++r) {
+    const std::span<const std::uint8_t> row = q.row(r);
     for (int c = 0; c < S; ++c)
-      if (q.Get(c, r)) b.fill(rect{x0 + m * c, o.y + m * r, m, m}, true);
+      if (row[static_cast<size_t>(c)]) b.fill(rect{x0 + m * c, o.y + m * r, m, m}, true);
+  }
 }
 
 }  // namespace

@@ -82,7 +82,7 @@ void rowPass(const rgba& img, const Taps& t, int colFirst, std::vector<Acc>& acc
   std::fill(acc.begin(), acc.end(), 0);
   for (size_t k = 0; k < t.w.size(); ++k) {
     const Acc wt = static_cast<Acc>(t.w[k]);
-    const std::uint8_t* row = img.pix.data() + (static_cast<size_t>(t.first + k) * img.w + colFirst) * 4;
+    const std::uint8_t* row = img.pix.data() + ((t.first + k) * img.w + colFirst) * 4;
     for (size_t i = 0; i < acc.size(); ++i) acc[i] = static_cast<Acc>(acc[i] + wt * row[i]);
   }
   if constexpr (Bits == 8) {

@@ -199,7 +199,7 @@ std::optional<TempFile> TempFile::beside(const Target& target) {
   std::random_device rd;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[16];
-    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", static_cast<unsigned>(rd()));
+    std::snprintf(suffix, sizeof suffix, ".%08x.tmp", rd());
     const std::string name = target.path + suffix;
     // O_EXCL: a file or a link already there makes the creation fail; it is
     // never opened or followed.

@@ -13,7 +13,7 @@ Usage: make_brand.py OUTPUT.png
 """
 import sys
 
-from make_icon import capsule, cover, digits, perforation, png, rounded_box, ticket
+from make_icon import capsule, cover, digits, perforation, rgba_png, rounded_box, ticket
 
 WIDTH, HEIGHT = 682, 236
 INK = (0, 0, 0)
@@ -99,7 +99,7 @@ def main():
         sys.exit(__doc__)
     rows = [[shade(x, y) for x in range(WIDTH)] for y in range(HEIGHT)]
     with open(sys.argv[1], "wb") as f:
-        f.write(png(WIDTH, HEIGHT, [[(*rgb, 255) for rgb in row] for row in rows]))
+        f.write(rgba_png(WIDTH, HEIGHT, [[(*rgb, 255) for rgb in row] for row in rows]))
 
 
 if __name__ == "__main__":

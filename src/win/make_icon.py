@@ -11,9 +11,12 @@ it): uncompressed it would be a quarter of a megabyte of the exe.
 Usage: make_icon.py OUTPUT.ico
 """
 import math
+import os
 import struct
 import sys
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+import pngfile  # noqa: E402
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
 
@@ -115,26 +118,15 @@ def bitmap_entry(size, rows):
     return header + bytes(pixels) + bytes(mask)
 
 
-def png(width, height, rows):
+def rgba_png(width, height, rows):
     """An 8-bit RGBA PNG of rows of (r, g, b, a) pixels."""
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)  # no filter
-        for pixel in row:
-            raw += bytes(pixel)
-    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) +
-            chunk(b"IEND", b""))
+    return pngfile.png(width, height, 8, 6, [b"".join(bytes(p) for p in row) for row in rows], level=9)
 
 
 def main():
     if len(sys.argv) != 2:
         sys.exit(__doc__)
-    images = [(s, png(s, s, render(s)) if s == 256 else bitmap_entry(s, render(s))) for s in SIZES]
+    images = [(s, rgba_png(s, s, render(s)) if s == 256 else bitmap_entry(s, render(s))) for s in SIZES]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in images:

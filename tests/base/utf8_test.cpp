@@ -32,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"above_max", "\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},
         DecodeCase{"stray_continuation", "\x80x", U"\uFFFDx"},
         DecodeCase{"nul_kept", std::string("a\0b", 3), std::u32string(U"a\0b", 3)}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Utf16, RoundTripAndReplacement) {
   EXPECT_EQ(toUtf16("Đà \xF0\x9F\x98\x80"), u"Đà \U0001F600");

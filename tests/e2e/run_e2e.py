@@ -19,7 +19,9 @@ import subprocess
 import sys
 import time
 import unicodedata
-import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "lib"))
+import pngfile  # noqa: E402
 
 NOW = "2025-03-05T09:07"
 DATE = "05/03/2025"
@@ -125,43 +127,9 @@ class Printer:
 
 def read_png(path):
     """Rows of booleans (True = black) of an 8-bit grey or RGB PNG."""
-    data = open(path, "rb").read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
-    pos, idat, w = 8, b"", 0
-    while pos < len(data):
-        n = int.from_bytes(data[pos:pos + 4], "big")
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + n]
-        if kind == b"IHDR":
-            w, h, depth, colour, _, _, interlace = (int.from_bytes(body[0:4], "big"), int.from_bytes(body[4:8], "big"),
-                                                    body[8], body[9], body[10], body[11], body[12])
-            assert depth == 8 and colour in (0, 2) and interlace == 0, (path, depth, colour)
-            bpp = 1 if colour == 0 else 3
-        elif kind == b"IDAT":
-            idat += body
-        pos += 12 + n
-    raw = zlib.decompress(idat)
-    stride = w * bpp
-    rows, prev = [], bytearray(stride)
-    for y in range(h):
-        f = raw[y * (stride + 1)]
-        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            a = line[i - bpp] if i >= bpp else 0
-            b = prev[i]
-            c = prev[i - bpp] if i >= bpp else 0
-            if f == 1:
-                line[i] = (line[i] + a) & 255
-            elif f == 2:
-                line[i] = (line[i] + b) & 255
-            elif f == 3:
-                line[i] = (line[i] + (a + b) // 2) & 255
-            elif f == 4:
-                p = a + b - c
-                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        rows.append([line[x * bpp] < 128 for x in range(w)])
-        prev = line
-    return rows
+    w, _, bpp, rows = pngfile.read(path)
+    assert bpp in (1, 3), (path, bpp)
+    return [[row[x * bpp] < 128 for x in range(w)] for row in rows]
 
 
 def read_slip(png):

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/hex.h"
-#include "link/net.h"
+#include "net/socket.h"
 #include "link/spool.h"
 #include "sink.h"
 #include "testnet.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Loopback sockets for the link tests: the printer's side of a connection,
-// one implementation per platform. Blocking calls unless stated.
+// on the program's socket layer. The sockets are non-blocking: accept or
+// read once readable() says so.
 #include <cstddef>
 #include <cstdint>
 

@@ -66,7 +66,7 @@ TEST(Charset, EveryByteDecodesAsTheCLibraryDecodesIt) {
 TEST(Charset, ToneMarksComposeExactlyWhereTheCLibraryComposes) {
   int composed = 0;
   for (int b = 0x41; b < 0x100; ++b) {
-    for (std::uint8_t mark : {0xCC, 0xEC, 0xDE, 0xD2, 0xF2}) {
+    for (std::uint8_t mark : std::initializer_list<std::uint8_t>{0xCC, 0xEC, 0xDE, 0xD2, 0xF2}) {
       const std::u32string ref = iconvCp1258(std::string{static_cast<char>(b), static_cast<char>(mark)});
       if (ref.empty()) continue;
       const char32_t mine = composeTone(cp1258Char(static_cast<std::uint8_t>(b)), cp1258Char(mark));

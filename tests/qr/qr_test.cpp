@@ -22,7 +22,31 @@ std::string randomBytes(size_t n, unsigned seed) {
   return s;
 }
 
-int versionOf(const QR& q) { return (q.Size - 17) / 4; }
+int versionOf(const QR& q) { return (q.Size() - 17) / 4; }
+
+// The modules of a symbol, row-major, 1 for dark.
+std::vector<std::uint8_t> gridOf(const QR& q) {
+  std::vector<std::uint8_t> g;
+  for (int y = 0; y < q.Size(); ++y) g.insert(g.end(), q.row(y).begin(), q.row(y).end());
+  return g;
+}
+
+// The function modules of a symbol under construction, row-major, 1 for a
+// function module.
+std::vector<std::uint8_t> functionGridOf(const QRBuilder& b) {
+  std::vector<std::uint8_t> g;
+  for (const QRBuilder::Row& row : b.funcRows)
+    for (int x = 0; x < b.Size; ++x) g.push_back((row[x >> 6] >> (x & 63)) & 1);
+  return g;
+}
+
+// The function modules that the encoder masks around and places data
+// around in a symbol of the version.
+std::vector<std::uint8_t> functionGridOf(int version) {
+  QRBuilder b;
+  b.drawFunctionPatterns(version);
+  return functionGridOf(b);
+}
 
 // "" when the grids agree, else the first differing module.
 std::string firstDifference(int size, const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
@@ -41,17 +65,18 @@ QR encodeOk(std::string_view data) {
 TEST(EncodeQR, SmallestVersionAtEveryCapacityBoundary) {
   for (int v = 1; v <= 40; ++v) {
     SCOPED_TRACE("version " + std::to_string(v));
-    EXPECT_EQ(encodeOk(std::string(kCapacity[v], 'a')).Size, 4 * v + 17);
+    EXPECT_EQ(encodeOk(std::string(kCapacity[v], 'a')).Size(), 4 * v + 17);
     auto over = EncodeQR(std::string(kCapacity[v] + 1, 'a'));
     if (v < 40) {
       ASSERT_TRUE(over.has_value());
-      EXPECT_EQ(over->Size, 4 * (v + 1) + 17);
+      EXPECT_EQ(over->Size(), 4 * (v + 1) + 17);
     } else {
       ASSERT_FALSE(over.has_value());
       EXPECT_EQ(over.error().msg, "nội dung mã QR quá dài");
     }
   }
-  EXPECT_EQ(encodeOk("").Size, 21);
+  EXPECT_EQ(encodeOk("").Size(), 21);
+  EXPECT_EQ(kQRMaxBytes, static_cast<size_t>(kCapacity[40]));
 }
 
 TEST(EncodeQR, RefusesLongInputWithoutSymbol) {
@@ -91,8 +116,11 @@ TEST(ReedSolomon, FieldProducts) {
     }
   }
   EXPECT_EQ(p, 1);
-  for (int a = 0; a < 256; a += 7)
-    for (int b = 0; b < 256; b += 5) ASSERT_EQ(rsMul(a, b), rsMul(b, a));
+  for (unsigned a = 0; a < 256; a += 7)
+    for (unsigned b = 0; b < 256; b += 5) {
+      const auto x = static_cast<std::uint8_t>(a), y = static_cast<std::uint8_t>(b);
+      ASSERT_EQ(rsMul(x, y), rsMul(y, x));
+    }
 }
 
 TEST(ReedSolomon, GeneratorPolynomials) {
@@ -147,11 +175,10 @@ TEST(QRFormat, KnownWordsOfLevelM) {
   const int kWords[8] = {0b101010000010010, 0b101000100100101, 0b101111001111100, 0b101101101001011,
                          0b100010111111001, 0b100000011001110, 0b100111110010111, 0b100101010100000};
   for (int m = 0; m < 8; ++m) {
-    QR q;
+    QRBuilder q;
     q.drawFunctionPatterns(1);
     q.drawFormat(m);
-    q.finish();
-    auto [a, b] = ref::readFormat(q);
+    auto [a, b] = ref::readFormat(q.finish());
     EXPECT_EQ(a, kWords[m]) << "mask " << m;
     EXPECT_EQ(b, kWords[m]) << "mask " << m;
   }
@@ -165,10 +192,11 @@ class Structure : public testing::TestWithParam<int> {};
 TEST_P(Structure, FixedPatternsAndInformation) {
   const int v = GetParam();
   const QR q = encodeOk(randomBytes(kCapacity[v], 1000 + v));
-  const int n = q.Size;
+  const int n = q.Size();
   ASSERT_EQ(n, 4 * v + 17);
-  ASSERT_EQ(q.modules.size(), static_cast<size_t>(n * n));
-  auto func = [&](int x, int y) { return q.isFunc[y * n + x] != 0; };
+  const std::vector<std::uint8_t> funcGrid = functionGridOf(v);
+  ASSERT_EQ(funcGrid.size(), static_cast<size_t>(n * n));
+  auto func = [&](int x, int y) { return funcGrid[y * n + x] != 0; };
 
   for (auto [cx, cy] : {std::pair{3, 3}, std::pair{n - 4, 3}, std::pair{3, n - 4}})
     for (int dy = -4; dy <= 4; ++dy)
@@ -201,7 +229,7 @@ TEST_P(Structure, FixedPatternsAndInformation) {
   EXPECT_TRUE(q.Get(8, n - 8)) << "dark module";
 
   int funcCount = 0;
-  for (auto f : q.isFunc) funcCount += f;
+  for (auto f : funcGrid) funcCount += f;
   EXPECT_EQ(funcCount, n * n - numRawDataModules(v));
 
   auto [f1, f2] = ref::readFormat(q);
@@ -278,12 +306,12 @@ TEST(EncodeQR, SameSymbolsAsPlainEncoder) {
     SCOPED_TRACE(std::to_string(in.size()) + " bytes, starting " + toHex(in.substr(0, 8)));
     const QR q = encodeOk(in);
     const ref::Symbol r = ref::encode(in);
-    ASSERT_EQ(q.Size, r.size);
+    ASSERT_EQ(q.Size(), r.size);
     int mask = -1;
     ASSERT_TRUE(ref::formatValid(ref::readFormat(q).first, &mask));
     EXPECT_EQ(mask, r.mask);
-    ASSERT_EQ(firstDifference(r.size, q.modules, r.dark), "");
-    ASSERT_EQ(firstDifference(r.size, q.isFunc, r.func), "");
+    ASSERT_EQ(firstDifference(r.size, gridOf(q), r.dark), "");
+    ASSERT_EQ(firstDifference(r.size, functionGridOf(r.version), r.func), "");
   }
 }
 
@@ -297,28 +325,28 @@ TEST(QRSteps, MasksAndScoresMatchPlainRules) {
     SCOPED_TRACE("version " + std::to_string(v));
     std::vector<std::uint8_t> cw(numRawDataModules(v) / 8);
     for (auto& b : cw) b = static_cast<std::uint8_t>(gen() & 0xFF);
-    QR q;
+    QRBuilder q;
     q.drawFunctionPatterns(v);
     q.drawCodewords(cw);
-    q.finish();
-    const QR before = q;
+    const QR before = q.finish();
+    const std::vector<std::uint8_t> funcGrid = functionGridOf(q);
     const int n = q.Size;
     for (int m = 0; m < 8; ++m) {
       q.applyMask(m);
       q.drawFormat(m);
-      q.finish();
+      const QR masked = q.finish();
       for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-          if (q.isFunc[y * n + x]) continue;
-          ASSERT_EQ(q.Get(x, y) != before.Get(x, y), ref::maskHit(m, y, x)) << "mask " << m << " at " << x << "," << y;
+          if (funcGrid[y * n + x]) continue;
+          ASSERT_EQ(masked.Get(x, y) != before.Get(x, y), ref::maskHit(m, y, x))
+              << "mask " << m << " at " << x << "," << y;
         }
-      const int want = ref::penalty(n, q.modules);
+      const int want = ref::penalty(n, gridOf(masked));
       EXPECT_EQ(q.penalty(), want) << "mask " << m;
       EXPECT_EQ(portablePenalty(q), want) << "mask " << m;
       q.applyMask(m);
       q.drawFormat(0);
-      q.finish();
-      ASSERT_EQ(firstDifference(n, q.modules, before.modules), "") << "mask " << m << " twice";
+      ASSERT_EQ(firstDifference(n, gridOf(q.finish()), gridOf(before)), "") << "mask " << m << " twice";
     }
   }
 }
@@ -327,7 +355,7 @@ TEST(QRSteps, PenaltyOfSmallPictures) {
   // Version 1 grids with nothing drawn but what the test sets: an all-light
   // 21 × 21 symbol has 21 runs of 21 in each direction (19 each), 400 blocks
   // and is all light (k = 9).
-  QR q;
+  QRBuilder q;
   q.drawFunctionPatterns(1);
   for (auto& row : q.darkRows) row = {};
   EXPECT_EQ(q.penalty(), 2 * 21 * 19 + 3 * 400 + 90);

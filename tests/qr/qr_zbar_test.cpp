@@ -25,12 +25,12 @@ bool haveZbar() { return std::system("command -v zbarimg >/dev/null 2>&1") == 0;
 
 // The symbol with a 4-module quiet zone, scale pixels per module.
 bool writeSymbol(const QR& q, const std::string& path, int scale) {
-  const int side = (q.Size + 8) * scale;
+  const int side = (q.Size() + 8) * scale;
   std::vector<unsigned char> gray(static_cast<size_t>(side) * side, 255);
   for (int y = 0; y < side; ++y)
     for (int x = 0; x < side; ++x) {
       const int mx = x / scale - 4, my = y / scale - 4;
-      if (mx >= 0 && my >= 0 && mx < q.Size && my < q.Size && q.Get(mx, my)) gray[y * side + x] = 0;
+      if (mx >= 0 && my >= 0 && mx < q.Size() && my < q.Size() && q.Get(mx, my)) gray[y * side + x] = 0;
     }
   return writeGrayPng(path, side, side, gray.data());
 }

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "qr/qr_internal.h"
+
 namespace qv::ref {
 namespace {
 
@@ -71,9 +73,49 @@ void applyMask(Grid& g, int m) {
       if (!g.func[i * g.size + j] && maskHit(m, i, j)) g.dark[i * g.size + j] ^= 1;
 }
 
+// A symbol of version v with its function patterns drawn (format
+// information reserved with mask 0) and every other module light.
+Grid functionPatterns(int v) {
+  const int size = 4 * v + 17;
+  Grid g(size);
+  for (int k = 0; k < size; ++k) {
+    g.set(6, k, k % 2 == 0);
+    g.set(k, 6, k % 2 == 0);
+  }
+  for (auto [cx, cy] : {std::pair{3, 3}, std::pair{size - 4, 3}, std::pair{3, size - 4}})
+    for (int dy = -4; dy <= 4; ++dy)
+      for (int dx = -4; dx <= 4; ++dx) {
+        int x = cx + dx, y = cy + dy;
+        if (x < 0 || y < 0 || x >= size || y >= size) continue;
+        int d = std::max(std::abs(dx), std::abs(dy));
+        g.set(x, y, d != 2 && d != 4);
+      }
+  auto al = alignCentres(v);
+  for (size_t i = 0; i < al.size(); ++i)
+    for (size_t j = 0; j < al.size(); ++j) {
+      size_t last = al.size() - 1;
+      if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) g.set(al[i] + dx, al[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
+    }
+  drawFormat(g, 0);
+  if (v >= 7) {
+    int r = v;
+    for (int i = 0; i < 12; ++i) r = (r << 1) ^ ((r >> 11) * 0x1F25);
+    long word = static_cast<long>(v) << 12 | r;
+    for (int i = 0; i < 18; ++i) {
+      g.set(size - 11 + i % 3, i / 3, (word >> i) & 1);
+      g.set(i / 3, size - 11 + i % 3, (word >> i) & 1);
+    }
+  }
+  return g;
+}
+
 }  // namespace
 
 Blocks blocksOf(int version) { return {kLevelM[version - 1].first, kLevelM[version - 1].second}; }
+
+std::vector<std::uint8_t> functionModules(int version) { return functionPatterns(version).func; }
 
 bool maskHit(int m, int i, int j) {
   switch (m) {
@@ -140,7 +182,7 @@ int penalty(int size, const std::vector<std::uint8_t>& dark) {
   for (auto d : dark) darkCount += d;
   long total = static_cast<long>(size) * size;
   long k = (std::labs(20 * darkCount - 10 * total) + total - 1) / total - 1;
-  if (k > 0) score += 10 * k;
+  if (k > 0) score += static_cast<int>(10 * k);
   return score;
 }
 
@@ -170,7 +212,8 @@ Symbol encode(std::string_view data) {
     for (int k = 0; k < 8; ++k) b = b << 1 | bits[i + k];
     bytes.push_back(static_cast<std::uint8_t>(b));
   }
-  for (int pad = 0xEC; static_cast<int>(bytes.size()) < D; pad = pad == 0xEC ? 0x11 : 0xEC) bytes.push_back(pad);
+  for (int pad = 0xEC; static_cast<int>(bytes.size()) < D; pad = pad == 0xEC ? 0x11 : 0xEC)
+    bytes.push_back(static_cast<std::uint8_t>(pad));
 
   // Blocks with a placeholder in the short ones, then interleaving.
   const Blocks bl = blocksOf(v);
@@ -193,38 +236,7 @@ Symbol encode(std::string_view data) {
         cw.push_back(static_cast<std::uint8_t>(blocks[b][i]));
   assert(static_cast<int>(cw.size()) == T);
 
-  // Function patterns.
-  Grid g(size);
-  for (int k = 0; k < size; ++k) {
-    g.set(6, k, k % 2 == 0);
-    g.set(k, 6, k % 2 == 0);
-  }
-  for (auto [cx, cy] : {std::pair{3, 3}, std::pair{size - 4, 3}, std::pair{3, size - 4}})
-    for (int dy = -4; dy <= 4; ++dy)
-      for (int dx = -4; dx <= 4; ++dx) {
-        int x = cx + dx, y = cy + dy;
-        if (x < 0 || y < 0 || x >= size || y >= size) continue;
-        int d = std::max(std::abs(dx), std::abs(dy));
-        g.set(x, y, d != 2 && d != 4);
-      }
-  auto al = alignCentres(v);
-  for (size_t i = 0; i < al.size(); ++i)
-    for (size_t j = 0; j < al.size(); ++j) {
-      size_t last = al.size() - 1;
-      if ((i == 0 && j == 0) || (i == 0 && j == last) || (i == last && j == 0)) continue;
-      for (int dy = -2; dy <= 2; ++dy)
-        for (int dx = -2; dx <= 2; ++dx) g.set(al[i] + dx, al[j] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
-    }
-  drawFormat(g, 0);
-  if (v >= 7) {
-    int r = v;
-    for (int i = 0; i < 12; ++i) r = (r << 1) ^ ((r >> 11) * 0x1F25);
-    long word = static_cast<long>(v) << 12 | r;
-    for (int i = 0; i < 18; ++i) {
-      g.set(size - 11 + i % 3, i / 3, (word >> i) & 1);
-      g.set(i / 3, size - 11 + i % 3, (word >> i) & 1);
-    }
-  }
+  Grid g = functionPatterns(v);
 
   // Codewords.
   size_t bit = 0;
@@ -252,7 +264,7 @@ Symbol encode(std::string_view data) {
 }
 
 std::pair<int, int> readFormat(const QR& q) {
-  const int n = q.Size;
+  const int n = q.Size();
   // Bit i of each copy, from the least significant.
   std::pair<int, int> f{0, 0};
   std::pair<int, int> first[15], second[15];
@@ -273,8 +285,8 @@ std::pair<int, int> readFormat(const QR& q) {
 std::pair<long, long> readVersionInfo(const QR& q) {
   std::pair<long, long> w{0, 0};
   for (int i = 0; i < 18; ++i) {
-    w.first |= static_cast<long>(q.Get(q.Size - 11 + i % 3, i / 3)) << i;
-    w.second |= static_cast<long>(q.Get(i / 3, q.Size - 11 + i % 3)) << i;
+    w.first |= static_cast<long>(q.Get(q.Size() - 11 + i % 3, i / 3)) << i;
+    w.second |= static_cast<long>(q.Get(i / 3, q.Size() - 11 + i % 3)) << i;
   }
   return w;
 }
@@ -282,7 +294,7 @@ std::pair<long, long> readVersionInfo(const QR& q) {
 namespace {
 // Remainder of a polynomial over GF(2) by long division.
 std::uint64_t polyMod(std::uint64_t value, std::uint64_t generator) {
-  const int gDeg = std::bit_width(generator) - 1;
+  const int gDeg = static_cast<int>(std::bit_width(generator)) - 1;
   for (int d = 63; d >= gDeg; --d)
     if ((value >> d) & 1) value ^= generator << (d - gDeg);
   return value;
@@ -304,10 +316,10 @@ std::vector<std::uint8_t> readDataCodewords(const QR& q) {
   int mask = -1;
   const auto f = readFormat(q);
   if (!formatValid(f.first, &mask)) return {};
-  const int v = (q.Size - 17) / 4;
+  const int v = (q.Size() - 17) / 4;
   std::vector<std::uint8_t> cw(rawModules(v) / 8, 0);
   size_t bit = 0;
-  for (auto [x, y] : zigzag(q.Size, q.isFunc)) {
+  for (auto [x, y] : zigzag(q.Size(), functionModules(v))) {
     if (bit < cw.size() * 8 && (q.Get(x, y) != maskHit(mask, y, x))) cw[bit / 8] |= 0x80 >> (bit % 8);
     ++bit;
   }

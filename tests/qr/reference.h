@@ -37,6 +37,11 @@ struct Symbol {
 // The symbol of data (at most 2331 bytes), built step by step on byte grids.
 Symbol encode(std::string_view data);
 
+// The function modules of a version (1..40), row-major, 1 for a module of a
+// function pattern: finders and separators, timing, alignment, format and
+// version information, the dark module.
+std::vector<std::uint8_t> functionModules(int version);
+
 // Modules that take codeword bits, in placement order, as (column, row).
 std::vector<std::pair<int, int>> zigzag(int size, const std::vector<std::uint8_t>& func);
 
@@ -60,7 +65,8 @@ bool formatValid(int bits, int* mask);
 bool versionWordValid(long word);
 
 // The data codewords carried by a finished symbol: unmasked with the mask of
-// its format information, read in placement order and de-interleaved.
+// its format information, read in placement order (over the function modules
+// of functionModules) and de-interleaved.
 std::vector<std::uint8_t> readDataCodewords(const QR& q);
 
 }  // namespace qv::ref

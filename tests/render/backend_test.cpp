@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "print.h"
+#include "qr/qr_internal.h"
 #include "render/logo_cache.h"
 #include "render/png.h"
 #include "render/raster.h"
@@ -144,10 +145,7 @@ TEST(Backend, VietnameseLettersAreDrawnNotBoxes) {
 }
 
 TEST(Backend, FillsAndLogoAreExact) {
-  auto q = std::make_shared<QR>();
-  q->Size = 2;
-  q->modules = {1, 0, 0, 1};
-  q->isFunc = {0, 0, 0, 0};
+  auto q = std::make_shared<const QR>(qrFromModules(2, {1, 0, 0, 1}));
   item code;
   code.kind = kQR;
   code.qr = q;

@@ -36,7 +36,7 @@ std::string describe(const item& it) {
     case kLogo:
       return "logo";
     case kQR:
-      return "qr " + std::to_string(it.qr ? it.qr->Size : 0) + "x" + std::to_string(it.mod) + " a" +
+      return "qr " + std::to_string(it.qr ? it.qr->Size() : 0) + "x" + std::to_string(it.mod) + " a" +
              std::to_string(it.align);
     default:
       return "kind " + std::to_string(it.kind);

@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Render, Golden,
                              GoldenCase{"clinic_logo_qr", 4, 2},
                              // Model Tuvo from printer-text settings: images all the same, no date line.
                              GoldenCase{"tuvo", 5, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 #ifndef _WIN32
 // An independent reader finds the QR code in the foot as it is stored: the

@@ -3,13 +3,16 @@
 // px / 2 when wpx is 0), except '@', which is 1000 dots wide.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/utf8.h"
 #include "print.h"
+#include "qr/qr_internal.h"
 #include "render/raster.h"
 
 namespace qv {
@@ -37,9 +40,9 @@ class FixedBackend : public RasterBackend {
   void selectFont(int f) override { cur = f; }
   int measure(std::string_view text) override {
     ++measures;
-    int w = 0;
-    for (char32_t c : codePoints(text)) w += c == U'@' ? 1000 : advance();
-    return w;
+    int width = 0;
+    for (char32_t c : codePoints(text)) width += c == U'@' ? 1000 : advance();
+    return width;
   }
   bool createRaster(int W, int H) override {
     ++rasters;
@@ -143,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Rasteriser, Wrap,
                              WrapCase{"breaks_by_code_point", 36, "Đường", {"Đư", "ờn", "g"}},
                              WrapCase{"char_wider_than_line", 116, "a@b", {"a", "@", "b"}},
                              WrapCase{"wide_char_alone", 116, "@", {"@"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- advances, alignment, heights -----------------------------------------
 
@@ -248,15 +251,12 @@ TEST(Rasteriser, LogoAndQRWithoutImageTakeNoSpace) {
   EXPECT_EQ(r.ticket.H, 4 + 22 + 4);
 }
 
-std::shared_ptr<QR> symbol(int size) {
-  auto q = std::make_shared<QR>();
-  q->Size = size;
-  q->modules.assign(static_cast<size_t>(size) * size, 0);
-  q->isFunc.assign(q->modules.size(), 0);
+std::shared_ptr<const QR> symbol(int size) {
+  std::vector<std::uint8_t> dark(static_cast<size_t>(size) * size, 0);
   // Dark: the corner modules and the whole middle row.
-  q->modules[0] = q->modules[size - 1] = q->modules[static_cast<size_t>(size - 1) * size] = 1;
-  for (int x = 0; x < size; ++x) q->modules[static_cast<size_t>(size / 2) * size + x] = 1;
-  return q;
+  dark[0] = dark[size - 1] = dark[static_cast<size_t>(size - 1) * size] = 1;
+  for (int x = 0; x < size; ++x) dark[static_cast<size_t>(size / 2) * size + x] = 1;
+  return std::make_shared<const QR>(qrFromModules(size, std::move(dark)));
 }
 
 TEST(Rasteriser, QRGeometry) {

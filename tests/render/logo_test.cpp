@@ -57,8 +57,8 @@ INSTANTIATE_TEST_SUITE_P(Logo, BmpDepths,
                                            BmpCase{"bmp32_bottomup.bmp", 4}, BmpCase{"bmp32_topdown.bmp", 4},
                                            // alpha 0 on every other pixel, ignored
                                            BmpCase{"bmp32_v5_alpha.bmp", 4}),
-                         [](const auto& info) {
-                           std::string n = info.param.file;
+                         [](const auto& tc) {
+                           std::string n = tc.param.file;
                            return n.substr(0, n.find('.'));
                          });
 
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailCase{"inflating_png", data("bomb.png"), kUndecodable},
         FailCase{"huge_bmp", data("huge.bmp"), "không đọc được file logo huge.bmp"},
         FailCase{"truncated_bmp", data("truncated.bmp"), "không đọc được file logo truncated.bmp"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Logo, BmpWithoutWidth) {
   Result<rgba> img = loadLogo(data("zero_width.bmp"));

@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(Mono, Threshold,
                                            Colour{"azure", 0, 150, 255, true}, Colour{"orange", 255, 150, 0, false},
                                            Colour{"pure_green", 0, 255, 0, false},  // 149.685
                                            Colour{"green_238", 0, 238, 0, true}),   // 139.706
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- dithering inside logos -----------------------------------------------
 
@@ -181,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"both_blank", {"...", "...", "...", "...", "..."}, true, true, {"...", "..."}},
         TrimCase{"neither", {"...", "#..", "..."}, false, false, {"...", "#..", "..."}},
         TrimCase{"empty", {}, true, true, {}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Mono, TrimmingAnEmptyRasterKeepsItsWidth) {
   const Mono m = trimRows(Mono{576, 0, {}}, false, true);

@@ -116,7 +116,7 @@ TEST_P(GoodFiles, SamePixelsAsStbImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, GoodFiles, ::testing::ValuesIn(pngNames("good")),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& tc) { return testName(tc.param); });
 
 class BadFiles : public ::testing::TestWithParam<std::string> {};
 
@@ -127,7 +127,7 @@ TEST_P(BadFiles, DecoderMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Png, BadFiles, ::testing::ValuesIn(pngNames("bad")),
-                         [](const auto& info) { return testName(info.param); });
+                         [](const auto& tc) { return testName(tc.param); });
 
 // Every valid file, cut at every length: refused until only the CRC of IEND
 // is missing (which nothing needs), then decoded as the whole file.
@@ -159,7 +159,7 @@ TEST(Png, EveryByteChanged) {
     const std::string bytes = readFile(folder("good/") + name);
     std::vector<char> copy(bytes.begin(), bytes.end());
     for (size_t i = 0; i < copy.size(); ++i)
-      for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+      for (unsigned char flip : std::initializer_list<unsigned char>{0x01, 0x80, 0xFF}) {
         copy[i] = static_cast<char>(bytes[i] ^ flip);
         Result<rgba> img = decodePngLogo(std::string_view(copy.data(), copy.size()));
         if (img)

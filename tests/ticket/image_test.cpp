@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
         // (0, 0) is bit 80 of the first data byte; (0, 9) bit 40 of the second.
         DefineCase{"bit_00", withDots(8, 16, {{0, 0}}), "1c7101010002008000", 3 + 4 + 16, 7, 0x80},
         DefineCase{"bit_09", withDots(8, 16, {{0, 9}}), "1c7101010002000040", 3 + 4 + 16, 8, 0x40}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tc) { return std::string(tc.param.name); });
 
 TEST(Image, DefinitionReadsBackDotForDot) {
   // Two images of different sizes, with a pattern that puts dots in every
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(Image, Parts,
                                                      hx({"1b3302 0a 1b6131 1b2140 1b32 1b6130"})},
                                            PartsCase{"none", 0, 0, hx({"1b3302 1b4b30 1b6131 1b2148 1d2133"}),
                                                      hx({"1b3302 0a 1b6131 1b2140 1b32 1b6130"})}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tc) { return std::string(tc.param.name); });
 
 // ---- numbering and waits -------------------------------------------------------
 

@@ -170,8 +170,8 @@ void Engine::qr(const Bytes& data) {
   }
   if (paper.full()) return;
   int mod = std::max(1, o.qrModule);
-  while (mod > 1 && sym->Size * mod > W()) --mod;
-  const int side = sym->Size * mod;
+  while (mod > 1 && sym->Size() * mod > W()) --mod;
+  const int side = sym->Size() * mod;
   const int gap = 2 * mod;  // part of the quiet zone above and below
   advance(gap);
   const int x0 = alignedX(W(), side, 1);

@@ -9,14 +9,6 @@
 
 namespace qv::printer {
 
-const char* builtinFace() {
-#ifdef _WIN32
-  return "Courier New";
-#else
-  return "Liberation Mono";
-#endif
-}
-
 Mono drawCells(const std::vector<Cell>& cells) {
   Mono m;
   int W = 0, H = 0;

@@ -9,11 +9,12 @@
 #include <memory>
 #include <vector>
 
+#include "net/socket.h"
 #include "output.h"
 #include "paper.h"
 #include "printer.h"
 #include "settings/fileio.h"
-#include "sock.h"
+#include "signals.h"
 #include "state.h"
 
 namespace qv::printer {
@@ -53,6 +54,10 @@ constexpr std::size_t kTurnBytes = std::size_t{64} << 10;
 constexpr std::size_t kPiece = 256;
 // The longest the loop waits without looking at the stop flag and limits.
 constexpr int kTickMs = 250;
+// Connections the system completes and holds for accepting: more than the
+// printer serves at a time plus a flood of them, so that a client that
+// arrives while every slot is taken still connects and waits its turn.
+constexpr int kBacklog = 128;
 // With --read-rate, the receive buffer of each print connection: small, so
 // that its client feels the pace at once, as with a printer whose buffer
 // is small.
@@ -89,7 +94,7 @@ double secondsOf(Clock::duration d) { return std::chrono::duration<double>(d).co
 std::string whole(double x) { return std::to_string(static_cast<long long>(x)); }
 
 struct Connection {
-  sock::Handle h;
+  net::Socket h;
   std::string peer;
   int id = 0;
   std::unique_ptr<Session> session;
@@ -103,7 +108,7 @@ struct Connection {
 };
 
 struct ControlClient {
-  sock::Handle h;
+  net::Socket h;
   std::string line;
   Clock::time_point since;
 };
@@ -112,7 +117,7 @@ struct ControlClient {
 // a client can be taken in), the connections that may read, the control
 // clients.
 struct PollSet {
-  std::vector<const sock::Handle*> socks;
+  std::vector<const net::Socket*> socks;
   bool printListener = false;
   std::vector<Connection*> conns;
   std::vector<ControlClient*> controls;
@@ -121,7 +126,7 @@ struct PollSet {
 
 class Server {
  public:
-  Server(const ServeOptions& o, Stored stored, std::string statePath, sock::Listening& print,
+  Server(const ServeOptions& o, Stored stored, std::string statePath, net::Listener& print,
          const std::atomic<bool>& stop)
       : o_(o),
         w_(o.out),
@@ -132,11 +137,11 @@ class Server {
 
   const SlipWriter& writer() const { return w_; }
 
-  int run(sock::Listening& control) {
+  int run(net::Listener& control) {
     std::vector<bool> ready;
     while (!stop_ && !stopAsked_ && ok_) {
       const PollSet set = pollSet(control, Clock::now());
-      if (sock::wait(set.socks, ready, set.timeoutMs)) dispatch(set, ready, control);
+      if (net::waitReadable(set.socks, ready, set.timeoutMs)) dispatch(set, ready, control);
       reap(Clock::now());
     }
     for (auto& c : conns_) end(*c, "printer stopping");
@@ -159,11 +164,11 @@ class Server {
     return static_cast<std::size_t>(std::ranges::count_if(conns_, [](const auto& c) { return c->session != nullptr; }));
   }
 
-  PollSet pollSet(sock::Listening& control, Clock::time_point now) {
+  PollSet pollSet(net::Listener& control, Clock::time_point now) {
     PollSet set;
-    set.socks.push_back(&control.h);
+    set.socks.push_back(&control.socket);
     set.printListener = live() < kMaxConnections || evictable(now);
-    if (set.printListener) set.socks.push_back(&print_.h);
+    if (set.printListener) set.socks.push_back(&print_.socket);
     for (auto& c : conns_) {
       if (!c->session) continue;
       const int wait = paceWait(*c, now);
@@ -181,7 +186,7 @@ class Server {
     return set;
   }
 
-  void dispatch(const PollSet& set, const std::vector<bool>& ready, sock::Listening& control) {
+  void dispatch(const PollSet& set, const std::vector<bool>& ready, net::Listener& control) {
     size_t i = set.printListener ? 2 : 1;
     for (Connection* c : set.conns)
       if (ready[i++]) pump(*c, Clock::now() + kTurnTime, kTurnBytes, true);
@@ -221,7 +226,7 @@ class Server {
                        " s while other clients waited; closed to make room");
       }
       std::string peer;
-      sock::Handle h = sock::acceptOne(print_.h, peer);
+      net::Socket h = net::accept(print_.socket, &peer);
       if (!h.valid()) return;
       auto c = std::make_unique<Connection>();
       c->h = std::move(h);
@@ -235,7 +240,7 @@ class Server {
 
   bool clientWaiting() {
     std::vector<bool> ready;
-    return sock::wait({&print_.h}, ready, 0) && ready[0];
+    return net::waitReadable({&print_.socket}, ready, 0) && ready[0];
   }
 
   // The connection idle the longest, once idle kEvictIdle; else nullptr.
@@ -254,8 +259,8 @@ class Server {
       std::size_t want = std::min(kPiece, maxBytes - taken);
       if (paced && o_.readRate > 0) want = std::min(want, static_cast<std::size_t>(std::max(0.0, c.tokens)));
       if (want == 0) break;
-      const long n = sock::readSome(c.h, buf_.data(), want);
-      if (n == sock::kWouldBlock) break;
+      const long n = c.h.readSome(buf_.data(), want);
+      if (n == net::kWouldBlock) break;
       if (n <= 0) {
         end(c, n == 0 ? "" : "connection broken");
         break;
@@ -274,7 +279,7 @@ class Server {
     c.session->finish();
     const SessionReport r = c.session->report();
     c.session.reset();
-    c.h = sock::Handle();
+    c.h = net::Socket();
     std::string line =
         "connection #" + std::to_string(c.id) + " from " + c.peer + ": " + std::to_string(r.bytes) + " bytes";
     if (!why.empty()) line += " (" + why + ")";
@@ -319,7 +324,7 @@ class Server {
     acceptPrint();
     std::vector<std::pair<Connection*, std::size_t>> due;
     for (auto& c : conns_)
-      if (c->session) due.emplace_back(c.get(), c->session->report().bytes + sock::available(c->h));
+      if (c->session) due.emplace_back(c.get(), c->session->report().bytes + c->h.available());
     for (;;) {
       bool done = true;
       for (auto& [c, target] : due) {
@@ -357,10 +362,10 @@ class Server {
 
   // --- the control port --------------------------------------------------------
 
-  void acceptControl(sock::Listening& control) {
+  void acceptControl(net::Listener& control) {
     while (controls_.size() < kMaxControl) {
       std::string peer;
-      sock::Handle h = sock::acceptOne(control.h, peer);
+      net::Socket h = net::accept(control.socket, &peer);
       if (!h.valid()) return;
       controls_.push_back(std::make_unique<ControlClient>(ControlClient{std::move(h), {}, Clock::now()}));
     }
@@ -368,10 +373,10 @@ class Server {
 
   void readControl(ControlClient& c) {
     char b[256];
-    const long n = sock::readSome(c.h, b, sizeof b);
-    if (n == sock::kWouldBlock) return;
+    const long n = c.h.readSome(b, sizeof b);
+    if (n == net::kWouldBlock) return;
     if (n <= 0) {
-      c.h = sock::Handle();
+      c.h = net::Socket();
       return;
     }
     c.line.append(b, static_cast<size_t>(n));
@@ -386,8 +391,8 @@ class Server {
   }
 
   void reply(ControlClient& c, const std::string& text) {
-    sock::writeAll(c.h, text, 2000);
-    c.h = sock::Handle();
+    c.h.writeAll(text, 2000);
+    c.h = net::Socket();
   }
 
   std::string control(const std::string& cmd) {
@@ -454,7 +459,7 @@ class Server {
   SlipWriter w_;
   Printer p_;
   std::string statePath_;
-  sock::Listening& print_;
+  net::Listener& print_;
   const std::atomic<bool>& stop_;
   std::vector<std::unique_ptr<Connection>> conns_;
   std::vector<std::unique_ptr<ControlClient>> controls_;
@@ -508,13 +513,14 @@ std::string limitsText() {
 }
 
 int controlCommand(int port, const std::string& line) {
-  sock::startup();
-  sock::Handle h = sock::connectLoopback(port, 3000);
+  net::startup();
+  ignoreBrokenPipes();
+  net::Socket h = net::connectWithin(net::loopback(false, port), 3000);
   if (!h.valid()) {
     std::fprintf(stderr, "quorvan-printer: no printer answers on control port 127.0.0.1:%d\n", port);
     return 1;
   }
-  if (!sock::writeAll(h, line + "\n", 3000)) {
+  if (!h.writeAll(line + "\n", 3000)) {
     std::fprintf(stderr, "quorvan-printer: cannot send to control port %d\n", port);
     return 1;
   }
@@ -523,9 +529,9 @@ int controlCommand(int port, const std::string& line) {
   const auto end = Clock::now() + std::chrono::seconds(120);
   std::vector<bool> ready;
   while (Clock::now() < end) {
-    sock::wait({&h}, ready, 500);
-    const long n = sock::readSome(h, b, sizeof b);
-    if (n == sock::kWouldBlock) continue;
+    net::waitReadable({&h}, ready, 500);
+    const long n = h.readSome(b, sizeof b);
+    if (n == net::kWouldBlock) continue;
     if (n <= 0) break;
     reply.append(b, static_cast<size_t>(n));
   }
@@ -534,30 +540,30 @@ int controlCommand(int port, const std::string& line) {
 }
 
 int serve(const ServeOptions& o) {
-  sock::startup();
+  net::startup();
+  ignoreBrokenPipes();
   // From here on Ctrl+C and SIGTERM only raise the flag; nothing below
   // waits without looking at it for long.
   static std::atomic<bool> stop{false};
-  sock::onStop(&stop);
+  onStop(&stop);
 
   const std::string statePath = o.state.empty() ? files::joinPath(o.out, "printer-state.json") : o.state;
   auto stored = startUp(o, statePath);
   if (!stored) return 1;
 
-  std::string error;
-  auto print = sock::listenOn(o.host, o.port, o.readRate > 0 ? kPacedBuffer : 0, error);
+  auto print = net::listenOn(o.host, o.port, kBacklog, o.readRate > 0 ? kPacedBuffer : 0);
   if (!print) {
-    warnLine("quorvan-printer: " + error);
+    warnLine("quorvan-printer: " + print.error());
     return 1;
   }
-  auto control = sock::listenOn("127.0.0.1", o.controlPort, 0, error);
+  auto control = net::listenOn("127.0.0.1", o.controlPort, kBacklog, 0);
   if (!control) {
-    warnLine("quorvan-printer: control port: " + error);
+    warnLine("quorvan-printer: control port: " + control.error());
     return 1;
   }
   const std::string where =
       (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" + std::to_string(print->port);
-  if (!sock::isLoopback(o.host)) {
+  if (!net::isLoopback(o.host)) {
     warnLine("WARNING: listening on " + where + ", which is NOT a loopback address: any machine that can reach it");
     warnLine("WARNING: can send print jobs and re-programme this virtual printer. FEED stays on 127.0.0.1 only.");
   }

@@ -2,8 +2,9 @@
 """Writes the small logo files the render tests read.
 
 Run from anywhere: python3 tests/data/render/make_fixtures.py
-BMP and PNG files are written byte by byte with the standard library; the
-JPEG comes from ImageMagick's convert (only needed when regenerating).
+BMP and PNG files are written byte by byte with the standard library (the
+PNG files through scripts/lib/pngfile.py); the JPEG comes from ImageMagick's
+convert (only needed when regenerating).
 
 Every BMP holds the same 5 x 3 picture (odd width, so rows carry padding):
 pixel (x, y) has colour PALETTE[(x + 2 * y) % n], n = 2 for 1-bit files and
@@ -12,9 +13,12 @@ pixel (x, y) has colour PALETTE[(x + 2 * y) % n], n = 2 for 1-bit files and
 import os
 import struct
 import subprocess
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "scripts", "lib"))
+from pngfile import pack, png  # noqa: E402
 PALETTE = [(0, 0, 0), (255, 255, 255), (200, 30, 40), (10, 120, 250)]  # (r, g, b)
 W, H = 5, 3
 
@@ -35,18 +39,8 @@ def bmp(bpp, top_down, header=40, alpha=None):
     rows = []
     for y in range(H):
         if bpp <= 8:
-            bits = [index(x, y, n) for x in range(W)]
-            row = 0
-            nbits = 0
-            out = bytearray()
-            for v in bits:
-                row = (row << bpp) | v
-                nbits += bpp
-                if nbits == 8:
-                    out.append(row)
-                    row, nbits = 0, 0
-            if nbits:
-                out.append(row << (8 - nbits))
+            # Palette indices are packed as PNG packs its samples.
+            out = bytearray(pack([index(x, y, n) for x in range(W)], bpp))
         else:
             out = bytearray()
             for x in range(W):
@@ -97,16 +91,6 @@ def huge_bmp():
 
 
 # ---- PNG ----------------------------------------------------------------
-
-def chunk(kind, data):
-    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-
-def png(w, h, depth, colour_type, raw_rows, idat=None):
-    ihdr = struct.pack(">IIBBBBB", w, h, depth, colour_type, 0, 0, 0)
-    data = idat if idat is not None else zlib.compress(b"".join(b"\0" + r for r in raw_rows))
-    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", data) + chunk(b"IEND", b"")
-
 
 def png16_alpha():
     """2 x 1, 16-bit RGBA: black at alpha 32768, then red at alpha 0."""

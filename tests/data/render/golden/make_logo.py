@@ -11,25 +11,18 @@ logo.png          240 x 160 photograph-like picture: a sky gradient, a dark
 """
 import math
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "scripts", "lib"))
+import pngfile  # noqa: E402
 
 
 def png(path, w, h, pixel):
-    raw = bytearray()
-    for y in range(h):
-        raw.append(0)
-        for x in range(w):
-            raw.extend(pixel(x, y))
-    def chunk(kind, data):
-        c = kind + data
-        return struct.pack(">I", len(data)) + c + struct.pack(">I", zlib.crc32(c) & 0xFFFFFFFF)
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
+    """An 8-bit RGB PNG of pixel(x, y), three bytes each."""
+    rows = [b"".join(bytes(pixel(x, y)) for x in range(w)) for y in range(h)]
     with open(path, "wb") as f:
-        f.write(data)
+        f.write(pngfile.png(w, h, 8, 2, rows, level=9))
 
 
 def photo(x, y):

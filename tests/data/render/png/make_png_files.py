@@ -2,8 +2,8 @@
 """Writes the PNG files that png_decode_test.cpp reads.
 
 Run from anywhere: python3 tests/data/render/png/make_png_files.py
-Only the standard library is used (zlib, struct); the output is the same on
-every run.
+Only the standard library is used, with the PNG pieces of
+scripts/lib/pngfile.py; the output is the same on every run.
 
 good/  valid files covering every colour type x bit depth, with and without
        tRNS, interlaced and not, odd sizes, several IDAT chunks and every
@@ -14,11 +14,13 @@ bad/   damaged or hostile files, one fault each (see BAD below); each must be
 """
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SIG = b"\x89PNG\r\n\x1a\n"
-CHANNELS = {0: 1, 2: 3, 3: 1, 4: 2, 6: 4}
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "..", "scripts", "lib"))
+from pngfile import CHANNELS, SIGNATURE as SIG, chunk, header as ihdr, pack, predictor  # noqa: E402
+
 ADAM7 = [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]
 
 
@@ -31,15 +33,6 @@ class Rand:
     def next(self, n):
         self.s = (self.s * 1103515245 + 12345) & 0x7FFFFFFF
         return (self.s >> 8) % n
-
-
-def chunk(kind, data, length=None):
-    n = len(data) if length is None else length
-    return struct.pack(">I", n) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-
-def ihdr(w, h, depth, colour, interlace=0, comp=0, filt=0):
-    return chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, depth, colour, comp, filt, interlace))
 
 
 def samples(w, h, depth, colour, seed, palette_size=None):
@@ -67,39 +60,13 @@ def samples(w, h, depth, colour, seed, palette_size=None):
     return rows
 
 
-def pack(row, depth):
-    if depth == 8:
-        return bytes(row)
-    if depth == 16:
-        return b"".join(struct.pack(">H", v) for v in row)
-    out, acc, bits = bytearray(), 0, 0
-    for v in row:
-        acc = (acc << depth) | v
-        bits += depth
-        if bits == 8:
-            out.append(acc)
-            acc, bits = 0, 0
-    if bits:
-        out.append(acc << (8 - bits))
-    return bytes(out)
-
-
-def paeth(a, b, c):
-    p = a + b - c
-    pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-    if pa <= pb and pa <= pc:
-        return a
-    return b if pb <= pc else c
-
-
 def filter_row(kind, cur, prior, bpp):
     out = bytearray([kind])
     for i, x in enumerate(cur):
         a = cur[i - bpp] if i >= bpp else 0
         b = prior[i] if prior is not None else 0
         c = prior[i - bpp] if prior is not None and i >= bpp else 0
-        pred = [0, a, b, (a + b) // 2, paeth(a, b, c)][kind]
-        out.append((x - pred) & 255)
+        out.append((x - predictor(kind, a, b, c)) & 255)
     return bytes(out)
 
 
@@ -271,8 +238,8 @@ def bad_files():
         "grey_alpha_depth_2": SIG + ihdr(13, 7, 2, 4) + base[ihdr_end:],
         "colour_type_1": SIG + ihdr(13, 7, 8, 1) + base[ihdr_end:],
         "colour_type_7": SIG + ihdr(13, 7, 8, 7) + base[ihdr_end:],
-        "compression_method_1": SIG + ihdr(13, 7, 8, 2, comp=1) + base[ihdr_end:],
-        "filter_method_1": SIG + ihdr(13, 7, 8, 2, filt=1) + base[ihdr_end:],
+        "compression_method_1": SIG + ihdr(13, 7, 8, 2, compression=1) + base[ihdr_end:],
+        "filter_method_1": SIG + ihdr(13, 7, 8, 2, filter_method=1) + base[ihdr_end:],
         "interlace_method_2": SIG + ihdr(13, 7, 8, 2, interlace=2) + base[ihdr_end:],
         # Palette and transparency
         "palette_missing": with_chunk_replaced(pal, b"PLTE"),
