@@ -59,6 +59,15 @@ const Damage kDamages[] = {
     {"ip_too_short", "\"ip\": [\n      10,", "\"ip\": [\n"},
     {"string_for_number", "\"codePage\": 21", "\"codePage\": \"21\""},
     {"missing_key", "\"numbering\": true,", ""},
+    // Numbers beyond what their field holds: read as a double or an
+    // unsigned, they must not be converted into a value in range.
+    {"ip_byte_huge", "\"ip\": [\n      10,", "\"ip\": [\n      3.3e109,"},
+    {"ip_byte_fraction", "\"ip\": [\n      10,", "\"ip\": [\n      10.5,"},
+    {"ip_byte_negative", "\"ip\": [\n      10,", "\"ip\": [\n      -1,"},
+    {"date_beyond_int", "\"date\": [\n      2025,\n      3", "\"date\": [\n      4294967296,\n      3"},
+    {"date_fraction", "\"date\": [\n      2025,\n      3", "\"date\": [\n      2025.5,\n      3"},
+    {"set_day_beyond_int64", "\"setDay\": 20152", "\"setDay\": 18446744073709551615"},
+    {"counter_huge", "\"counter\": 99", "\"counter\": 1e300"},
 };
 
 class Damaged : public ::testing::TestWithParam<Damage> {};

@@ -76,22 +76,4 @@ struct Engine {
   void finishSlip(const std::string& cutBy, const std::string& last);
 };
 
-// For the time of a call, the engine prints as source on behalf of report.
-class AsSource {
- public:
-  AsSource(Engine& e, const std::string& source, SessionReport* report)
-      : e_(e), source_(std::exchange(e.source, source)), report_(std::exchange(e.report, report)) {}
-  ~AsSource() {
-    e_.source = std::move(source_);
-    e_.report = report_;
-  }
-  AsSource(const AsSource&) = delete;
-  AsSource& operator=(const AsSource&) = delete;
-
- private:
-  Engine& e_;
-  std::string source_;
-  SessionReport* report_;
-};
-
 }  // namespace qv::printer::detail

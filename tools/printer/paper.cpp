@@ -27,9 +27,11 @@ void Paper::reverse(int dots) {
 
 void Paper::grow(int rows) {
   if (rows <= rows_) return;
-  // Room for the longest paper at once: growing a row at a time would copy
-  // what was printed over and over.
-  if (bits_.capacity() == 0) bits_.reserve(static_cast<size_t>(maxDots_) * width_);
+  // Room for twice the rows, at most the longest paper: growing a row at a
+  // time would copy what was printed over and over, and the longest paper
+  // at once costs every short slip its whole size.
+  const size_t need = static_cast<size_t>(rows) * width_, most = static_cast<size_t>(maxDots_) * width_;
+  if (need > bits_.capacity()) bits_.reserve(std::min(most, std::max(need, 2 * bits_.capacity())));
   bits_.resize(static_cast<size_t>(rows) * width_, 0);
   rows_ = rows;
 }

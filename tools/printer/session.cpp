@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/scoped_value.h"
 #include "base/utf8.h"
 #include "charset.h"
 
@@ -26,7 +27,9 @@ std::int64_t imageBytes(std::string_view header) {
 void Parser::receive(std::string_view in) {
   if (finished || in.empty()) return;
   r.bytes += in.size();
-  AsSource as(e, name, &r);
+  // What the engine prints and notes meanwhile belongs to this session.
+  const ScopedValue source(e.source, name);
+  const ScopedValue report(e.report, &r);
   // Only an incomplete command is carried over; a piece that follows none
   // is read where it lies.
   const bool carried = !pend.empty();
@@ -59,7 +62,8 @@ void Parser::receive(std::string_view in) {
 void Parser::finish() {
   if (finished) return;
   finished = true;
-  AsSource as(e, name, &r);
+  const ScopedValue source(e.source, name);
+  const ScopedValue report(e.report, &r);
   flushUnknown();
   if (def.active || !pend.empty()) {
     Bytes shown = def.start + pend.substr(0, kShown);

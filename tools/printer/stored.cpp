@@ -1,5 +1,6 @@
 #include "stored.h"
 
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -78,16 +79,24 @@ const char* modelKey(Model m) {
 
 json dateJson(const Date& d) { return json::array({d.year, d.month, d.day}); }
 
+// A number is taken only as an integer within its range: a fraction, or a
+// number too large for an int (nlohmann reads it as a double or an unsigned),
+// would otherwise be converted with undefined or wrapped results.
+std::int64_t integerIn(const json& v, const std::string& what, std::int64_t lo, std::int64_t hi) {
+  if (!v.is_number_integer()) throw std::invalid_argument(what + " is not an integer");
+  if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(hi))
+    throw std::invalid_argument(what + " is out of range");
+  const auto n = v.get<std::int64_t>();
+  if (n < lo || n > hi) throw std::invalid_argument(what + " is out of range");
+  return n;
+}
+
 // Reading: every accessor throws json::exception on a wrong type or a
 // missing key, which storedFromJson turns into its error.
 struct Reader {
   const json& j;
   std::int64_t integer(const char* key, std::int64_t lo, std::int64_t hi) const {
-    const json& v = j.at(key);
-    if (!v.is_number_integer()) throw std::invalid_argument(std::string(key) + " is not an integer");
-    const auto n = v.get<std::int64_t>();
-    if (n < lo || n > hi) throw std::invalid_argument(std::string(key) + " is out of range");
-    return n;
+    return integerIn(j.at(key), key, lo, hi);
   }
   bool flag(const char* key) const { return j.at(key).get<bool>(); }
   std::string text(const char* key) const { return j.at(key).get<std::string>(); }
@@ -99,7 +108,10 @@ struct Reader {
   Date date(const char* key) const {
     const json& v = j.at(key);
     if (!v.is_array() || v.size() != 3) throw std::invalid_argument(std::string(key) + " is not a date");
-    return {v[0].get<int>(), v[1].get<int>(), v[2].get<int>()};
+    constexpr std::int64_t lo = std::numeric_limits<int>::min(), hi = std::numeric_limits<int>::max();
+    const std::string what = std::string(key) + " date";
+    return {static_cast<int>(integerIn(v[0], what, lo, hi)), static_cast<int>(integerIn(v[1], what, lo, hi)),
+            static_cast<int>(integerIn(v[2], what, lo, hi))};
   }
 };
 
@@ -199,11 +211,8 @@ Stored::Sira readSira(const json& j) {
   sira.setDay = sr.integer("setDay", -kDays, kDays);
   const json& ip = j.at("ip");
   if (!ip.is_array() || ip.size() != 4) throw Refused("the Model Sira IP field is not 4 bytes");
-  for (size_t i = 0; i < 4; ++i) {
-    const int v = ip[i].get<int>();
-    if (v < 0 || v > 255) throw Refused("the Model Sira IP field is not 4 bytes");
-    sira.ip[i] = static_cast<std::uint8_t>(v);
-  }
+  for (size_t i = 0; i < 4; ++i)
+    sira.ip[i] = static_cast<std::uint8_t>(integerIn(ip[i], "a byte of the Model Sira IP field", 0, 255));
   sira.text = sr.bytes("text");
   if (sira.text.size() > 255) throw Refused("the Model Sira text is too long");
   sira.setupN = static_cast<int>(sr.integer("setupN", -1, 255));
