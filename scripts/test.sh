@@ -9,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# Every flavour is built with the project's warnings as errors.
+export QUORVAN_WERROR=ON
 
 echo "== native build and tests"
 scripts/build.sh linux
