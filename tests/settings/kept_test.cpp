@@ -174,7 +174,7 @@ TEST_F(Kept, FolderIsNeitherReadNorReplaced) {
 // device gives endless bytes: both are refused at once, and never replaced.
 TEST_F(Kept, SpecialFilesAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo(at("fifo.json").c_str(), 0600), 0);
-  for (const std::string path : {at("fifo.json"), std::string("/dev/zero"), std::string("/dev/null")}) {
+  for (const std::string& path : {at("fifo.json"), std::string("/dev/zero"), std::string("/dev/null")}) {
     const LoadedConfig l = loadConfigFile(path);
     EXPECT_EQ(l.state, SettingsFile::Unreadable) << path;
     EXPECT_NE(l.warning.find("không phải là file thường"), std::string::npos) << l.warning;
