@@ -353,6 +353,9 @@ std::unique_ptr<RasterBackend> platformBackend() { return std::make_unique<FreeT
 #endif
 
 #if defined(QV_ADDRESS_SANITIZER)
+// LeakSanitizer's hooks, read by the sanitizer runtime.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_options();
 // fontconfig keeps a few hundred bytes of its parsed configuration without a
 // reference (once per process); every sanitized program that renders text
 // would otherwise end with a leak report.
