@@ -320,7 +320,7 @@ std::vector<std::uint8_t> readDataCodewords(const QR& q) {
   std::vector<std::uint8_t> cw(rawModules(v) / 8, 0);
   size_t bit = 0;
   for (auto [x, y] : zigzag(q.Size(), functionModules(v))) {
-    if (bit < cw.size() * 8 && (q.Get(x, y) != maskHit(mask, y, x))) cw[bit / 8] |= 0x80 >> (bit % 8);
+    if (bit < cw.size() * 8 && (q.Get(x, y) != maskHit(mask, y, x))) cw[bit / 8] = static_cast<std::uint8_t>(cw[bit / 8] | (0x80 >> (bit % 8)));
     ++bit;
   }
   const Blocks bl = blocksOf(v);
