@@ -172,6 +172,7 @@ WebInterface No
 LogLevel warn
 PreserveJobFiles Yes
 PreserveJobHistory Yes
+DirtyCleanInterval 0
 DefaultAuthType None
 <Location />
   Order allow,deny
@@ -226,11 +227,20 @@ DefaultAuthType None
                 raise AssertionError("jobs stuck in the queue:\n" + self.lp("lpstat", "-o", "-l").stdout)
             time.sleep(0.2)
 
-    def jobs(self):
-        """The spooled jobs in order: (job name, document format, data)."""
+    def jobs(self, count, seconds=15):
+        """The spooled jobs in order: (job name, document format, data).
+        The scheduler writes a job's control file some time after the job
+        has left the queue (its dirty-file timer), so this waits until
+        `count` jobs have one or the time is up, then reads what is there."""
         spool = os.path.join(self.root, "spool")
+        deadline = time.monotonic() + seconds
+        while True:
+            controls = sorted(n for n in os.listdir(spool) if re.fullmatch(r"c\d+", n))
+            if len(controls) >= count or time.monotonic() > deadline:
+                break
+            time.sleep(0.1)
         out = []
-        for name in sorted(n for n in os.listdir(spool) if re.fullmatch(r"c\d+", n)):
+        for name in controls:
             control = open(os.path.join(spool, name), "rb").read()
             data = open(os.path.join(spool, "d" + name[1:] + "-001"), "rb").read()
             out.append((ipp_text(control, b"job-name"), ipp_text(control, b"document-format"), data))
@@ -292,7 +302,7 @@ def through_queue(site):
                run.stdout + run.stderr)
         cups.wait_idle()
         blocks = job_blocks(site, cfg)
-        jobs = cups.jobs()
+        jobs = cups.jobs(len(blocks))
         expect("one job per block", len(jobs) == len(blocks), (len(jobs), len(blocks)))
         for i, ((name, fmt, data), block) in enumerate(zip(jobs, blocks), 1):
             expect(f"job {i} named as on Windows", name == "So thu tu", name)
