@@ -15,6 +15,7 @@ import json
 import os
 import re
 import shutil
+import socket
 import subprocess
 import sys
 import time
@@ -26,6 +27,7 @@ import pngfile  # noqa: E402
 NOW = "2025-03-05T09:07"
 DATE = "05/03/2025"
 SKIP = 77
+DEFAULT_CONTROL = 9101  # quorvan-printer's control port when --control is not given
 QR_TEXT = "https://example.com/xep-hang?q=1"
 
 # The operator's lines: every kind of Vietnamese letter the tables hold.
@@ -483,6 +485,50 @@ def output_paths(case):
         p.stop()
 
 
+def default_control_port(case):
+    """feed, sync and stop without --control reach a printer started
+    without it: both sides use the default control port 9101. Skipped when
+    something else on this machine holds that port."""
+    probe = socket.socket()
+    probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)  # as the printer binds: past TIME_WAIT
+    try:
+        probe.bind(("127.0.0.1", DEFAULT_CONTROL))
+    except OSError as e:
+        raise Skip(f"127.0.0.1:{DEFAULT_CONTROL} is in use ({e})")
+    finally:
+        probe.close()
+    out, ports = os.path.join(case.work, "out"), os.path.join(case.work, "ports")
+    log = open(os.path.join(case.work, "printer.log"), "w", encoding="utf-8")
+    proc = subprocess.Popen([case.printer_exe, "--listen", "127.0.0.1:0", "--out", out, "--port-file", ports],
+                            stdout=log, stderr=subprocess.STDOUT)
+    try:
+        deadline = time.monotonic() + 20
+        while not os.path.exists(ports):
+            expect("the printer starts", proc.poll() is None and time.monotonic() < deadline)
+            time.sleep(0.05)
+        listed = dict(line.split() for line in open(ports).read().splitlines())
+        expect("it listens for FEED on the default port", listed["control"] == str(DEFAULT_CONTROL), listed)
+        case.settings(int(listed["print"]), brand=0, mode=1, kind=0)
+        case.send("--upload")
+
+        def command(*args):
+            run = subprocess.run([case.printer_exe, *args], capture_output=True, text=True, timeout=60)
+            expect(f"quorvan-printer {' '.join(args)}", run.returncode == 0, run.stdout + run.stderr)
+            return run.stdout
+
+        reply = command("feed", "--count", "1").split()
+        expect("FEED prints the first number", reply[:2] == ["OK", "1"] and
+               [read_slip(p)["number"] for p in reply[2:]] == ["007"], reply)
+        command("sync")
+        command("stop")
+        expect("stop ends it cleanly", proc.wait(timeout=30) == 0)
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        log.close()
+
+
 CASES = {
     **{f"pelo_text_kind{k}": pelo_text(k) for k in (0, 1, 2)},
     **{f"pelo_image_kind{k}": pelo_image(k) for k in (0, 1, 2)},
@@ -501,6 +547,7 @@ CASES = {
     "auto_feed": auto_feed,
     "damaged_state": damaged_state,
     "output_paths": output_paths,
+    "default_control_port": default_control_port,
 }
 
 
