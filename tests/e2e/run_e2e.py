@@ -265,7 +265,7 @@ def pelo_text(kind):
             expect_numbers(slips, "007")
             for s in slips:
                 expect_in_order(s, pelo_text_lines(kind, s["number"]))
-            expect("the number in its size", f"text centre 3x3 bold | 008" in slips[1]["entries"], slips[1]["entries"])
+            expect("the number in its size", "text centre 3x3 bold | 008" in slips[1]["entries"], slips[1]["entries"])
             qr = qr_on(slips[1])
             expect("the QR code", qr in (None, QR_TEXT), qr)
             p.stop()
