@@ -62,17 +62,23 @@ def shown(s, kind):
 
 
 class Printer:
-    def __init__(self, exe, work, extra=()):
+    """A quorvan-printer on loopback. Its control port is a free one, or,
+    with own_control False, the default one, which its commands then reach
+    without --control."""
+
+    def __init__(self, exe, work, extra=(), own_control=True):
         self.exe = exe
         self.work = work
         self.out = os.path.join(work, "out")
         self.ports = os.path.join(work, "ports")
+        self.own_control = own_control
         if os.path.exists(self.ports):
             os.remove(self.ports)
         self.log = open(os.path.join(work, "printer.log"), "a", encoding="utf-8")
+        control = ["--control", "0"] if own_control else []
         self.proc = subprocess.Popen(
-            [exe, "--listen", "127.0.0.1:0", "--control", "0", "--out", self.out, "--port-file", self.ports,
-             *extra], stdout=self.log, stderr=subprocess.STDOUT)
+            [exe, "--listen", "127.0.0.1:0", *control, "--out", self.out, "--port-file", self.ports, *extra],
+            stdout=self.log, stderr=subprocess.STDOUT)
         deadline = time.monotonic() + 20
         while not os.path.exists(self.ports):
             if self.proc.poll() is not None or time.monotonic() > deadline:
@@ -83,8 +89,8 @@ class Printer:
         self.port, self.control = int(ports["print"]), int(ports["control"])
 
     def command(self, *args):
-        run = subprocess.run([self.exe, *args, "--control", str(self.control)], capture_output=True, text=True,
-                             timeout=120)
+        control = ["--control", str(self.control)] if self.own_control else []
+        run = subprocess.run([self.exe, *args, *control], capture_output=True, text=True, timeout=120)
         if run.returncode != 0:
             raise AssertionError(f"quorvan-printer {' '.join(args)}: {run.stdout}{run.stderr}")
         return run.stdout
@@ -242,8 +248,8 @@ class Case:
         expect("quorvan-cli blocks", run.returncode == 0, run.stderr)
         return prefix, [l.split()[0] for l in run.stdout.splitlines() if not l.endswith(" empty")]
 
-    def printer(self, extra=()):
-        return Printer(self.printer_exe, self.work, extra)
+    def printer(self, extra=(), own_control=True):
+        return Printer(self.printer_exe, self.work, extra, own_control)
 
 
 def pelo_text_lines(kind, number):
@@ -497,36 +503,12 @@ def default_control_port(case):
         raise Skip(f"127.0.0.1:{DEFAULT_CONTROL} is in use ({e})")
     finally:
         probe.close()
-    out, ports = os.path.join(case.work, "out"), os.path.join(case.work, "ports")
-    log = open(os.path.join(case.work, "printer.log"), "w", encoding="utf-8")
-    proc = subprocess.Popen([case.printer_exe, "--listen", "127.0.0.1:0", "--out", out, "--port-file", ports],
-                            stdout=log, stderr=subprocess.STDOUT)
-    try:
-        deadline = time.monotonic() + 20
-        while not os.path.exists(ports):
-            expect("the printer starts", proc.poll() is None and time.monotonic() < deadline)
-            time.sleep(0.05)
-        listed = dict(line.split() for line in open(ports).read().splitlines())
-        expect("it listens for FEED on the default port", listed["control"] == str(DEFAULT_CONTROL), listed)
-        case.settings(int(listed["print"]), brand=0, mode=1, kind=0)
-        case.send("--upload")
-
-        def command(*args):
-            run = subprocess.run([case.printer_exe, *args], capture_output=True, text=True, timeout=60)
-            expect(f"quorvan-printer {' '.join(args)}", run.returncode == 0, run.stdout + run.stderr)
-            return run.stdout
-
-        reply = command("feed", "--count", "1").split()
-        expect("FEED prints the first number", reply[:2] == ["OK", "1"] and
-               [read_slip(p)["number"] for p in reply[2:]] == ["007"], reply)
-        command("sync")
-        command("stop")
-        expect("stop ends it cleanly", proc.wait(timeout=30) == 0)
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        log.close()
+    with case.printer(own_control=False) as p:
+        expect("it listens for FEED on the default port", p.control == DEFAULT_CONTROL, p.control)
+        slips = upload_and_feed(case, p, brand=0, mode=1, kind=0)
+        expect_numbers(slips, "007")
+        expect("sync answers", len(p.slips()) == 2)
+        p.stop()
 
 
 CASES = {
