@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "link/spool.h"
+#include "net/socket.h"
 
 namespace qv {
 
@@ -14,10 +15,7 @@ Steps queueOffSteps(const Config& c) {
   return {step{c.Brand == 2 ? queueOffTuvo : queueOff, std::chrono::milliseconds(500)}};
 }
 
-std::string tcpAddress(const std::string& host, std::int64_t port) {
-  const std::string p = std::to_string(port);
-  return host.find(':') != std::string::npos ? "[" + host + "]:" + p : host + ":" + p;
-}
+std::string tcpAddress(const std::string& host, std::int64_t port) { return net::addressText(host, port); }
 
 std::string linkTarget(const Config& c) {
   return c.ConnType == "tcp" ? tcpAddress(c.Host, c.Port) : "\"" + c.Printer + "\"";

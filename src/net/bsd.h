@@ -44,12 +44,11 @@ int portOf(const sockaddr_storage& a) {
 
 std::string peerText(const sockaddr_storage& a) {
   char buf[INET6_ADDRSTRLEN] = "?";
-  if (a.ss_family == AF_INET) {
+  if (a.ss_family == AF_INET)
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, buf, sizeof buf);
-    return std::string(buf) + ":" + std::to_string(portOf(a));
-  }
-  inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, buf, sizeof buf);
-  return "[" + std::string(buf) + "]:" + std::to_string(portOf(a));
+  else
+    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, buf, sizeof buf);
+  return addressText(buf, portOf(a));
 }
 
 const sockaddr* raw(const Addr& a) { return reinterpret_cast<const sockaddr*>(a.sockaddr.data()); }
@@ -131,7 +130,7 @@ void Socket::closeWithReset() {
 std::expected<Listener, std::string> listenOn(const std::string& host, int port, int backlog, int receiveBuffer) {
   const std::optional<Addr> a = numericAddr(host, port);
   if (!a) return std::unexpected("not a numeric IP address: " + host);
-  const std::string where = (a->family == AF_INET6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+  const std::string where = addressText(host, port);
   Socket s(os::openStream(a->family));
   if (!s.valid()) return std::unexpected("cannot open a socket for " + where + ": " + os::errorText(os::lastError()));
   const os::Native n = os::native(s.get());

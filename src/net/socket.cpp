@@ -12,6 +12,11 @@ Addr loopback(bool v6, int port) {
   return a ? *a : Addr{};
 }
 
+std::string addressText(std::string_view host, std::int64_t port) {
+  const std::string p = ":" + std::to_string(port);
+  return host.find(':') != std::string_view::npos ? "[" + std::string(host) + "]" + p : std::string(host) + p;
+}
+
 Socket& Socket::operator=(Socket&& o) noexcept {
   if (this != &o) {
     close();

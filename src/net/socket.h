@@ -55,6 +55,10 @@ Addr loopback(bool v6, int port);
 // True for addresses of this machine only: 127.0.0.0/8 and ::1.
 bool isLoopback(const std::string& host);
 
+// An address as messages and logs show it: "host:port", or "[host]:port"
+// whenever the host holds a colon (as an IPv6 literal does).
+std::string addressText(std::string_view host, std::int64_t port);
+
 // An owned socket, closed when destroyed; empty (not valid) by default and
 // after a move.
 class Socket {

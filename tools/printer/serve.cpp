@@ -561,8 +561,7 @@ int serve(const ServeOptions& o) {
     warnLine("quorvan-printer: control port: " + control.error());
     return 1;
   }
-  const std::string where =
-      (o.host.find(':') != std::string::npos ? "[" + o.host + "]" : o.host) + ":" + std::to_string(print->port);
+  const std::string where = net::addressText(o.host, print->port);
   if (!net::isLoopback(o.host)) {
     warnLine("WARNING: listening on " + where + ", which is NOT a loopback address: any machine that can reach it");
     warnLine("WARNING: can send print jobs and re-programme this virtual printer. FEED stays on 127.0.0.1 only.");
