@@ -146,6 +146,17 @@ std::string keptName(const std::string& path, int n);
 // file at path now.
 std::string nextKeptName(const std::string& path);
 
+// Why keepFirstFree kept nothing.
+struct NotKept {
+  bool gone = false;  // the file at path was no longer there
+  std::string name;   // the name tried last; empty when all count were taken
+};
+
+// Keeps the file at path also under the first free one of keptName(path, 0)
+// … keptName(path, count - 1), with keepAs (never over anything there, so
+// two keepers never take one name): the name used, or why none was.
+std::expected<std::string, NotKept> keepFirstFree(const std::string& path, int count);
+
 // What a save did besides writing the file.
 struct Saved {
   std::string path;    // the file written: the end of the links at the path

@@ -35,12 +35,9 @@ Result<bool> mustKeep(const Target& t, const SaveRules& rules) {
 // Keeps the file at path under the first free kept name; empty when another
 // save moved it away meanwhile.
 Result<std::string> keepDamaged(const std::string& path) {
-  for (int n = 0; n < kMaxKept; ++n) {
-    const std::string name = keptName(path, n);
-    if (keepAs(path, name)) return name;
-    if (!exists(path)) return std::string();
-    if (!exists(name)) break;  // the name was free: keeping itself fails here
-  }
+  auto kept = keepFirstFree(path, kMaxKept);
+  if (kept) return *kept;
+  if (kept.error().gone) return std::string();
   return refuse(kMsgNotKept, path);
 }
 
@@ -48,6 +45,17 @@ Result<std::string> keepDamaged(const std::string& path) {
 
 std::string keptName(const std::string& path, int n) {
   return path + ".damaged" + (n == 0 ? std::string() : "." + std::to_string(n));
+}
+
+std::expected<std::string, NotKept> keepFirstFree(const std::string& path, int count) {
+  for (int n = 0; n < count; ++n) {
+    const std::string name = keptName(path, n);
+    if (keepAs(path, name)) return name;
+    if (!exists(path)) return std::unexpected(NotKept{true, name});
+    // The name was free: keeping itself fails here.
+    if (!exists(name)) return std::unexpected(NotKept{false, name});
+  }
+  return std::unexpected(NotKept{});
 }
 
 std::string nextKeptName(const std::string& path) {

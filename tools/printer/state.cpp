@@ -28,14 +28,12 @@ std::string why(files::ReadFault f) {
 // (taken in the same step that finds it free): the damaged text is kept,
 // and the state file's name is free for the new state.
 Result<std::string> keepDamaged(const std::string& path) {
-  for (int n = 0; n <= kMaxDamagedCopies; ++n) {
-    const std::string to = files::keptName(path, n);
-    if (files::keepAs(path, to)) {
-      files::remove(path);
-      return to;
-    }
-    if (!files::exists(to)) return fail("it could not be kept as " + to);
+  auto kept = files::keepFirstFree(path, kMaxDamagedCopies + 1);
+  if (kept) {
+    files::remove(path);
+    return *kept;
   }
+  if (!kept.error().name.empty()) return fail("it could not be kept as " + kept.error().name);
   return fail(files::keptName(path, 0) + " up to .damaged." + std::to_string(kMaxDamagedCopies) + " are all taken");
 }
 
