@@ -9,6 +9,7 @@
 //   lastError()              the code of the last failed call
 //   errorText(code)          that code in words (English)
 //   inProgress(code)         a non-blocking connect goes on
+//   closeNative(s)           closes a socket
 //   openStream(family)       a non-blocking, non-inherited TCP socket, or -1
 //   setNonBlocking(s)        the same for an accepted connection
 //   guardPort(s, family)     a listener's port options (no take-over)
@@ -98,6 +99,13 @@ bool isLoopback(const std::string& host) {
   in6_addr v6{};
   if (inet_pton(AF_INET6, host.c_str(), &v6) == 1) return IN6_IS_ADDR_LOOPBACK(&v6);
   return false;
+}
+
+Socket::~Socket() { close(); }
+
+void Socket::close() {
+  if (h_ != -1) os::closeNative(os::native(h_));
+  h_ = -1;
 }
 
 int Socket::connect(const Addr& a) {

@@ -25,6 +25,7 @@ Native native(std::intptr_t h) { return static_cast<int>(h); }
 int lastError() { return errno; }
 std::string errorText(int code) { return std::strerror(code); }
 bool inProgress(int code) { return code == EINPROGRESS || code == EINTR; }
+void closeNative(int fd) { ::close(fd); }
 
 bool setNonBlocking(int fd) {
   return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK) == 0;
@@ -35,7 +36,7 @@ std::intptr_t openStream(int family) {
   if (fd < 0) return -1;
   if (!setNonBlocking(fd)) {
     const int err = errno;
-    ::close(fd);
+    closeNative(fd);
     errno = err;
     return -1;
   }
@@ -102,13 +103,6 @@ Cause causeOf(int code) {
 }
 
 void startup() {}
-
-Socket::~Socket() { close(); }
-
-void Socket::close() {
-  if (h_ != -1) ::close(os::native(h_));
-  h_ = -1;
-}
 
 namespace {
 

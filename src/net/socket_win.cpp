@@ -21,6 +21,7 @@ Native native(std::intptr_t h) { return static_cast<SOCKET>(h); }
 int lastError() { return WSAGetLastError(); }
 std::string errorText(int code) { return "Winsock error " + std::to_string(code); }
 bool inProgress(int code) { return code == WSAEWOULDBLOCK || code == WSAEINPROGRESS; }
+void closeNative(SOCKET s) { ::closesocket(s); }
 
 bool setNonBlocking(SOCKET s) {
   u_long on = 1;
@@ -32,7 +33,7 @@ std::intptr_t openStream(int family) {
   if (s == INVALID_SOCKET) return -1;
   if (!setNonBlocking(s)) {
     const int err = WSAGetLastError();
-    ::closesocket(s);
+    closeNative(s);
     WSASetLastError(err);
     return -1;
   }
@@ -107,13 +108,6 @@ Cause causeOf(int code) {
     default:
       return Cause::Other;
   }
-}
-
-Socket::~Socket() { close(); }
-
-void Socket::close() {
-  if (h_ != -1) ::closesocket(os::native(h_));
-  h_ = -1;
 }
 
 std::int64_t Socket::sendSome(const char* data, std::size_t size) {

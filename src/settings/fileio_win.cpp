@@ -19,18 +19,11 @@ namespace {
 // it could not complete).
 bool closeChecked(win::UniqueHandle& h) { return CloseHandle(h.release()) != 0; }
 
-class TaskMem {
- public:
-  TaskMem() = default;
-  TaskMem(const TaskMem&) = delete;
-  TaskMem& operator=(const TaskMem&) = delete;
-  ~TaskMem() { CoTaskMemFree(p_); }
-  PWSTR* out() { return &p_; }
-  PCWSTR get() const { return p_; }
-
- private:
-  PWSTR p_ = nullptr;
+// A string the shell allocated for the caller.
+struct CoTaskMemFreeFn {
+  void operator()(PWSTR p) const { CoTaskMemFree(p); }
 };
+using TaskString = win::Scoped<PWSTR, CoTaskMemFreeFn>;
 
 // A UTF-8 path as UTF-16; nothing when it holds a NUL, which would cut the
 // path short at the Windows call.
@@ -77,10 +70,10 @@ std::optional<std::string> exeFolder() {
 }
 
 std::optional<std::string> userConfigFolder() {
-  TaskMem path;
-  if (FAILED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, path.out())) || !path.get()) {
-    return std::nullopt;
-  }
+  PWSTR raw = nullptr;
+  const HRESULT hr = SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &raw);
+  const TaskString path(raw);  // freed on failure too, as the call asks
+  if (FAILED(hr) || !path) return std::nullopt;
   std::string folder = fromWide(path.get());
   if (folder.empty()) return std::nullopt;
   return folder;
