@@ -17,21 +17,6 @@ namespace qv {
 
 namespace {
 
-// Selects the stock system font on destruction, so that the cached fonts,
-// destroyed right after, are no longer selected.
-class SystemFontOnExit {
- public:
-  explicit SystemFontOnExit(HDC dc) : dc_(dc) {}
-  SystemFontOnExit(const SystemFontOnExit&) = delete;
-  SystemFontOnExit& operator=(const SystemFontOnExit&) = delete;
-  ~SystemFontOnExit() {
-    if (dc_) SelectObject(dc_, GetStockObject(SYSTEM_FONT));
-  }
-
- private:
-  HDC dc_;
-};
-
 // The image stretched into dc at dst with GDI's HALFTONE mode.
 void halftoneInto(HDC dc, const rgba& image, const rect& dst) {
   const BITMAPINFO bi = win::topDown32(image.w, image.h);
@@ -136,7 +121,9 @@ class GdiBackend final : public RasterBackend {
  private:
   win::MemoryDC dc_;
   std::vector<win::Font> fonts_;
-  SystemFontOnExit systemFont_{dc_.get()};
+  // The stock system font, selected now and again when this goes, so that
+  // the fonts above, deleted right after, are no longer selected.
+  win::Selection systemFont_{dc_.get(), GetStockObject(SYSTEM_FONT)};
   win::Bitmap dib_;
   win::Selection dibSelection_;
   const std::uint8_t* bits_ = nullptr;
