@@ -21,6 +21,8 @@ function(quorvan_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE QUORVAN_TEST_DATA="${QUORVAN_TEST_DATA}")
+  # The helpers every test may use (scratch_folder.h).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600 RUN_SERIAL TRUE)

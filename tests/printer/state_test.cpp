@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "output.h"
+#include "scratch_folder.h"
 #include "settings/fileio.h"
 
 #ifndef _WIN32
@@ -25,31 +25,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // An empty folder of this test's own, removed afterwards.
-class Folder {
+class Folder : public test::ScratchFolder {
  public:
-  Folder() {
-    const auto* t = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(t->test_suite_name()) + "-" + t->name();
-    for (char& c : name)
-      if (c == '/') c = '-';
-    // Unique among the runs of this test at the same time (other builds,
-    // other developers).
-    const auto now = std::chrono::steady_clock::now().time_since_epoch().count();
-    dir_ = fs::temp_directory_path() / ("qv-printer-" + std::to_string(now) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-  Folder(const Folder&) = delete;
-  Folder& operator=(const Folder&) = delete;
-  fs::path operator/(const std::string& name) const { return dir_ / name; }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
+  Folder() : ScratchFolder("quorvan-printer-state") {}
 };
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }

@@ -8,12 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "render/blocks.h"
 #include "render/png.h"
 #include "render/render.h"
+#include "scratch_folder.h"
 
 namespace qv {
 namespace {
@@ -32,21 +32,16 @@ class LogoCache : public ::testing::Test {
  protected:
   void SetUp() override {
     clearLogoCache();
-    dir = fs::temp_directory_path() / ("quorvan-logo-cache-" + std::to_string(std::random_device{}()));
-    fs::create_directories(dir);
     path = dir / "logo.png";
   }
-  void TearDown() override {
-    clearLogoCache();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+  void TearDown() override { clearLogoCache(); }
   std::shared_ptr<const rgba> load(const fs::path& p) {
     Result<std::shared_ptr<const rgba>> r = cachedLogo(p.string());
     EXPECT_TRUE(r.has_value()) << p << ": " << (r ? "" : r.error().msg);
     return r ? *r : nullptr;
   }
-  fs::path dir, path;
+  test::ScratchFolder dir{"quorvan-logo-cache"};
+  fs::path path;
 };
 
 TEST_F(LogoCache, AnUnchangedFileIsDecodedOnce) {

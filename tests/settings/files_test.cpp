@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
+#include "scratch_folder.h"
 #include "settings/config.h"
 #include "settings/fileio.h"
 
@@ -57,15 +57,6 @@ std::vector<std::string> names(const std::string& dir) {
 // A fresh folder per test, removed afterwards.
 class Files : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("quorvan-settings-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
   std::string at(const std::string& rel) const { return S(root_ / P(rel)); }
   // A folder that cannot be written, even by root: it lies below a file.
   std::string unwritable() {
@@ -73,7 +64,7 @@ class Files : public testing::Test {
     return at("plain-file/sub");
   }
 
-  fs::path root_;
+  test::ScratchFolder root_{"quorvan-settings"};
 };
 
 // --- cfgPathIn ---------------------------------------------------------------

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "settings/config.h"
 #include "settings/fileio.h"
 
@@ -29,16 +29,7 @@ namespace fs = std::filesystem;
 
 class Kept : public testing::Test {
  protected:
-  void SetUp() override {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("quorvan-kept-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
-    path_ = (root_ / "fendral.json").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { path_ = (root_ / "fendral.json").string(); }
   std::string at(const std::string& name) const { return (root_ / name).string(); }
   static void put(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
@@ -49,7 +40,7 @@ class Kept : public testing::Test {
   }
   std::vector<std::string> names() const {
     std::vector<std::string> out;
-    for (const auto& e : fs::directory_iterator(root_)) out.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(root_.path())) out.push_back(e.path().filename().string());
     std::sort(out.begin(), out.end());
     return out;
   }
@@ -60,7 +51,7 @@ class Kept : public testing::Test {
     return c;
   }
 
-  fs::path root_;
+  test::ScratchFolder root_{"quorvan-kept"};
   std::string path_;
 };
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 
+#include "scratch_folder.h"
 #include "settings/config.h"
 #include "settings/fileio.h"
 
@@ -32,23 +32,17 @@ namespace fs = std::filesystem;
 class RefusedSave : public testing::Test {
  protected:
   void SetUp() override {
-    std::random_device rd;
-    root_ = fs::temp_directory_path() / ("quorvan-refused-" + std::to_string(rd()) + std::to_string(rd()));
-    fs::create_directories(root_);
     path_ = (root_ / "fendral.json").string();
     std::ofstream(path_, std::ios::binary) << kOld;
   }
-  void TearDown() override {
-    std::error_code ec;
 #ifdef _WIN32
-    SetFileAttributesW(u16(path_).c_str(), FILE_ATTRIBUTE_NORMAL);
+  // A read-only file would stay behind the folder's removal.
+  void TearDown() override { SetFileAttributesW(u16(path_).c_str(), FILE_ATTRIBUTE_NORMAL); }
 #endif
-    fs::remove_all(root_, ec);
-  }
   // Nothing but the settings file in its folder: no temporary file left.
   bool onlyTheFile() const {
     int n = 0;
-    for (const auto& e : fs::directory_iterator(root_)) n += e.path().filename() == "fendral.json" ? 1 : 100;
+    for (const auto& e : fs::directory_iterator(root_.path())) n += e.path().filename() == "fendral.json" ? 1 : 100;
     return n == 1;
   }
   std::string content() const {
@@ -63,7 +57,7 @@ class RefusedSave : public testing::Test {
   }
 
   static constexpr const char* kOld = "{\"host\": \"old\"}";
-  fs::path root_;
+  test::ScratchFolder root_{"quorvan-refused"};
   std::string path_;
 };
 
