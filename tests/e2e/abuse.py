@@ -43,7 +43,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_e2e  # noqa: E402
-from run_e2e import expect  # noqa: E402
+from run_e2e import expect, pngfile  # noqa: E402
 
 MiB = 1 << 20
 
@@ -134,10 +134,6 @@ def upload(case, p, **fields):
     case.send("--upload")
 
 
-def log_of(case):
-    return open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
-
-
 def number_of(png):
     """The FEED number in a slip's transcript, or None."""
     head = open(png[:-4] + ".txt", encoding="utf-8").read().partition("\n\n")[0]
@@ -186,7 +182,7 @@ def memory(case):
         expect("the transcript stops at its limit", len(streamed[0]) < 2 * MiB and
                "\nnote transcript limit of " in streamed[0], len(streamed[0]))
         expect("the state is intact after the streams", state_text(case) == before)
-        hold_every_slot(p)
+        hold_every_slot(case, p)
         peak = status_kib(p.proc.pid, "VmHWM") // 1024
         ceiling = ceiling_mib(case.printer_exe)
         print(f"  peak resident size {peak} MiB (ceiling {ceiling} MiB)")
@@ -201,7 +197,7 @@ IMAGE = b"\xff\x03\x00\x01"
 IMAGE_BYTES = 8 * 1023 * 256
 
 
-def hold_every_slot(p):
+def hold_every_slot(case, p):
     """31 connections each hold an image definition one byte short of
     complete while the 32nd prints a slip of the longest paper; then one
     definition completes (the state with 4 MiB of images is saved) and the
@@ -222,14 +218,9 @@ def hold_every_slot(p):
         for s in holders:
             s.close()
     sync_until_done(p, 120)
-    log = log_of_printer(p)
+    log = case.printer_log()
     expect("the longest slip was printed", re.search(r"576x32768 dots", log) is not None)
     expect("one definition was stored", log.count("stored images (8184x2048, 8184x2048)") == 1)
-
-
-def log_of_printer(p):
-    p.log.flush()
-    return open(os.path.join(p.work, "printer.log"), encoding="utf-8").read()
 
 
 def feed_while_streaming(case):
@@ -294,7 +285,7 @@ def slow_flood(case):
             timed("upload during the flood", lambda: upload(case, p), UPLOAD_LIMIT)
             expect_ticket(p, "007")
             stop.wait(max(0.0, flood_start + 24 - time.monotonic()))
-            log = log_of(case)
+            log = case.printer_log()
             expect("idle connections made room", "closed to make room" in log, log[-2000:])
             expect("slow connections were closed and logged", "too slow: " in log, log[-2000:])
         finally:
@@ -359,8 +350,8 @@ def slow_upload(case):
                              capture_output=True, text=True, timeout=600)
         print(f"  upload: {time.monotonic() - start:.0f} s")
         expect("the upload to the slow printer succeeds", run.returncode == 0, run.stdout + run.stderr)
-        m = re.search(r"(\d+) bytes; stored images \((\d+)x(\d+), (\d+)x(\d+)\)", log_of(case))
-        expect("the images were stored", m is not None, log_of(case)[-2000:])
+        m = re.search(r"(\d+) bytes; stored images \((\d+)x(\d+), (\d+)x(\d+)\)", case.printer_log())
+        expect("the images were stored", m is not None, case.printer_log()[-2000:])
         print(f"  image definition: {m.group(1)} bytes")
         expect("the images are the largest a ticket stores", int(m.group(1)) > 320000, m.group(0))
         slips = p.feed(1)
@@ -371,16 +362,9 @@ def slow_upload(case):
 
 def write_checkered_png(path, w, h):
     """A grey PNG checkered in 3-pixel squares: many dots once dithered."""
-    import struct
-    import zlib
-    raw = b"".join(b"\x00" + bytes(((x // 3 + y // 3) % 2) * 255 for x in range(w)) for y in range(h))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
+    rows = [bytes(((x // 3 + y // 3) % 2) * 255 for x in range(w)) for y in range(h)]
     with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 0, 0, 0, 0)) +
-                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+        f.write(pngfile.png(w, h, 8, 0, rows))
 
 
 CASES = {

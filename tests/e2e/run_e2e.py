@@ -251,6 +251,10 @@ class Case:
     def printer(self, extra=(), own_control=True):
         return Printer(self.printer_exe, self.work, extra, own_control)
 
+    def printer_log(self):
+        """What the case's printers have written to their console so far."""
+        return open(os.path.join(self.work, "printer.log"), encoding="utf-8").read()
+
 
 def pelo_text_lines(kind, number):
     top = [shown(l["text"], kind) for l in LINES if l["top"]]
@@ -389,7 +393,7 @@ def queue_off(brand):
             expect("no ticket once numbering is off, and FEED says why",
                    reply == "OK 2\nFEED: numbering mode is off - paper fed (2 presses)\n", reply)
             p.stop()
-            log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+            log = case.printer_log()
             expect("the log tells", "numbering mode off" in log and "FEED: numbering mode is off - paper fed" in log,
                    log)
     return run
@@ -416,7 +420,7 @@ def restart(brand, mode):
             prefix, parts = case.blocks()
             for s in slips:
                 expect_images_equal_blocks(s, prefix, parts)
-        log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+        log = case.printer_log()
         expect("the state is read back", log.count("state: ") == 3 and "numbering on" in log, log)
     return run
 
@@ -444,7 +448,7 @@ def damaged_state(case):
             p.stop()
         kept = state + ".damaged" + ("" if n == 1 else f".{n - 1}")
         expect(f"damaged file {n} is kept", open(kept).read() == text)
-        log = open(os.path.join(case.work, "printer.log"), encoding="utf-8").read()
+        log = case.printer_log()
         expect("it says so", "kept as " + kept + "," in log, log)
     expect("the first copy stays", open(state + ".damaged").read() == "{not json")
 
