@@ -41,7 +41,7 @@ struct Found {
 };
 
 HWND windowOf(DWORD pid, const wchar_t* cls) {
-  Found f{pid, cls, nullptr};
+  Found found{pid, cls, nullptr};
   EnumWindows(
       [](HWND w, LPARAM p) -> BOOL {
         auto* f = reinterpret_cast<Found*>(p);
@@ -53,8 +53,8 @@ HWND windowOf(DWORD pid, const wchar_t* cls) {
         f->w = w;
         return FALSE;
       },
-      reinterpret_cast<LPARAM>(&f));
-  return f.w;
+      reinterpret_cast<LPARAM>(&found));
+  return found.w;
 }
 
 // Starts EXE in its own folder.
@@ -152,6 +152,9 @@ int show(const std::wstring& exe, const std::wstring& cls, const std::wstring& r
 }
 
 }  // namespace
+
+// The entry point of a wide-character console program (linked with -municode).
+int wmain(int argc, wchar_t** argv);
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring cmd = argc > 1 ? argv[1] : L"";
