@@ -23,16 +23,12 @@ set(NOW --now 2026-03-02T07:30)
 # The six ready-made designs and the settings of the demo.
 set(AT_LEAST 7)
 
-# run(<args>...): sets OUT, ERR (carriage returns dropped) and RC.
-function(run)
-  execute_process(COMMAND ${EMULATOR} ${CLI} ${ARGN} WORKING_DIRECTORY ${ROOT}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  string(REPLACE "\r" "" out "${out}")
-  string(REPLACE "\r" "" err "${err}")
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-  set(RC "${rc}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/lib/script.cmake)
+
+# run(<args>...): quorvan-cli in the project's root.
+macro(run)
+  cli_run(IN ${ROOT} ARGS ${ARGN})
+endmacro()
 
 # Every failure is collected, so that one run names them all.
 function(failed what)
@@ -64,14 +60,6 @@ function(check_loaded name file_json loaded_json)
       failed("${name}: \"${key}\" is ${want} in the file but ${got} once loaded")
     endif()
   endforeach()
-endfunction()
-
-# The width in a PNG file's header.
-function(png_width file var)
-  file(READ ${file} header LIMIT 24 HEX)
-  string(SUBSTRING "${header}" 32 8 w)
-  math(EXPR w "0x${w}")
-  set(${var} ${w} PARENT_SCOPE)
 endfunction()
 
 function(check_design path)
@@ -109,9 +97,9 @@ function(check_design path)
   elseif(NOT ERR STREQUAL "" AND (allowed STREQUAL "" OR NOT ERR MATCHES "${allowed}"))
     failed("${name}: the preview says [${ERR}]")
   else()
-    png_width(${WORK}/${name}.png width)
-    if(NOT width EQUAL paper)
-      failed("${name}: preview ${width} dots wide on paper of ${paper}")
+    png_size(${WORK}/${name}.png size)
+    if(NOT size MATCHES "^${paper}x")
+      failed("${name}: preview of ${size} dots on paper ${paper} dots wide")
     endif()
   endif()
 
