@@ -6,10 +6,18 @@
 # script (cmake -P) over every file in examples/ at the time it runs. The
 # commands run in the project's root, where the logo paths of the designs
 # (examples/logos/…) lead, as they do beside the programs in the packages.
+# Under Wine only the preview runs (PREVIEW_ONLY): what differs there is
+# the text backend and the file names, and each start of Wine takes seconds;
+# loading and the programmes are the same code as natively.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+  set(examples_preview_only 0)
+  if(CMAKE_CROSSCOMPILING)
+    set(examples_preview_only 1)
+  endif()
   add_test(NAME cli_examples
     COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:quorvan-cli> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples -P ${CMAKE_CURRENT_LIST_FILE})
+      -DPREVIEW_ONLY=${examples_preview_only} -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
+      -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(cli_examples PROPERTIES TIMEOUT 300 LABELS cli)
   if(CMAKE_CROSSCOMPILING)
     set_tests_properties(cli_examples PROPERTIES RUN_SERIAL TRUE)
@@ -62,21 +70,35 @@ function(check_loaded name file_json loaded_json)
   endforeach()
 endfunction()
 
+# value_of(JSON KEY DEFAULT VAR): the key's value, or DEFAULT where the file
+# leaves the key out (the settings' default then stands).
+function(value_of json key default var)
+  string(JSON value ERROR_VARIABLE missing GET "${json}" ${key})
+  if(missing)
+    set(value "${default}")
+  endif()
+  set(${var} "${value}" PARENT_SCOPE)
+endfunction()
+
 function(check_design path)
   get_filename_component(name ${path} NAME_WE)
   file(RELATIVE_PATH rel ${ROOT} ${path})
   file(READ ${path} text)
 
-  run(config --config ${rel})
-  if(NOT RC EQUAL 0 OR NOT ERR STREQUAL "")
-    failed("${name}: config exits ${RC} and says [${ERR}]")
-    return()
+  if(PREVIEW_ONLY)
+    set(loaded "${text}")
+  else()
+    run(config --config ${rel})
+    if(NOT RC EQUAL 0 OR NOT ERR STREQUAL "")
+      failed("${name}: config exits ${RC} and says [${ERR}]")
+      return()
+    endif()
+    set(loaded "${OUT}")
+    check_loaded(${name} "${text}" "${loaded}")
   endif()
-  set(loaded "${OUT}")
-  check_loaded(${name} "${text}" "${loaded}")
 
   # A logo travels with the designs: a relative path to a file that is there.
-  string(JSON logo GET "${loaded}" logo)
+  value_of("${loaded}" logo "" logo)
   if(NOT logo STREQUAL "")
     if(IS_ABSOLUTE "${logo}" OR logo MATCHES "^[A-Za-z]:" OR logo MATCHES "\\\\")
       failed("${name}: logo path ${logo} is not a relative path with forward slashes")
@@ -86,8 +108,8 @@ function(check_design path)
   endif()
 
   run(preview --config ${rel} ${NOW} -o ${WORK}/${name}.png)
-  string(JSON brand GET "${loaded}" brand)
-  string(JSON paper GET "${loaded}" paper)
+  value_of("${loaded}" brand 0 brand)
+  value_of("${loaded}" paper 576 paper)
   set(allowed "")
   if(brand EQUAL 1)
     set(allowed "^Văn bản hãng 2: ([0-9]+)/48 byte\n$")
@@ -103,9 +125,11 @@ function(check_design path)
     endif()
   endif()
 
-  run(steps --upload --config ${rel} ${NOW})
-  if(NOT RC EQUAL 0 OR OUT STREQUAL "")
-    failed("${name}: no upload can be built (exit ${RC}): ${ERR}")
+  if(NOT PREVIEW_ONLY)
+    run(steps --upload --config ${rel} ${NOW})
+    if(NOT RC EQUAL 0 OR OUT STREQUAL "")
+      failed("${name}: no upload can be built (exit ${RC}): ${ERR}")
+    endif()
   endif()
 endfunction()
 
@@ -121,4 +145,4 @@ get_property(failures GLOBAL PROPERTY example_failures)
 if(failures)
   message(FATAL_ERROR "examples:${failures}")
 endif()
-message(STATUS "${count} designs load, preview and upload")
+message(STATUS "${count} designs checked")
