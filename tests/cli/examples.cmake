@@ -10,13 +10,9 @@
 # the text backend and the file names, and each start of Wine takes seconds;
 # loading and the programmes are the same code as natively.
 if(NOT CMAKE_SCRIPT_MODE_FILE)
-  set(examples_preview_only 0)
-  if(CMAKE_CROSSCOMPILING)
-    set(examples_preview_only 1)
-  endif()
   add_test(NAME cli_examples
     COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:quorvan-cli> "-DEMULATOR=${CMAKE_CROSSCOMPILING_EMULATOR}"
-      -DPREVIEW_ONLY=${examples_preview_only} -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
+      "-DPREVIEW_ONLY=${CMAKE_CROSSCOMPILING}" -DROOT=${PROJECT_SOURCE_DIR} -DWORK=${CMAKE_CURRENT_BINARY_DIR}/examples
       -P ${CMAKE_CURRENT_LIST_FILE})
   set_tests_properties(cli_examples PROPERTIES TIMEOUT 300 LABELS cli)
   if(CMAKE_CROSSCOMPILING)
