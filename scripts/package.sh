@@ -2,10 +2,13 @@
 # Builds the release packages into build/package/ from the Release builds of
 # the linux and windows presets (built here when missing or out of date):
 #   quorvan-VERSION-windows-x64.zip   the three Windows programs, README.md,
-#                                     "đọc trước.txt", examples/fendral.json
+#                                     "đọc trước.txt", the guide
+#                                     huong-dan.html, examples/ (the designs,
+#                                     their logos, fendral.json)
 #   quorvan-VERSION-setup.exe         per-user NSIS installer of the same
 #   quorvan_VERSION_amd64.deb         quorvan-cli and quorvan-printer, their
-#                                     man pages, the daily re-upload timer
+#                                     man pages, the daily re-upload timer,
+#                                     the guide and examples/ as documents
 # The programs are stripped copies of the build's outputs; VERSION is the
 # project(VERSION) of CMakeLists.txt. tests/package/check_packages.py checks
 # what comes out.
@@ -32,6 +35,17 @@ readFirst() {
   sed "s/@VERSION@/$version/; s/\$/\r/" packaging/doc-truoc.txt
 }
 
+# The Vietnamese guide as one HTML file, and the ready-made designs with
+# their logos (as the designs name them: examples/logos/...), into DIR.
+shipGuideAndDesigns() {
+  install -d -m 755 "$1/examples/logos"
+  install -m 644 examples/*.json "$1/examples/"
+  install -m 644 examples/logos/*.png "$1/examples/logos/"
+  # Debian's interpreter: python3-markdown serves it.
+  /usr/bin/python3 scripts/guide-html.py docs/huong-dan.md "$1/huong-dan.html"
+  chmod 644 "$1/huong-dan.html"
+}
+
 echo "== Windows: zip"
 win=$out/stage-windows
 mkdir -p "$win/examples"
@@ -40,7 +54,7 @@ for exe in src/win/quorvan.exe src/cli/quorvan-cli.exe tools/printer/quorvan-pri
 done
 cp README.md "$win/README.md"
 readFirst >"$win/đọc trước.txt"
-cp examples/fendral.json "$win/examples/fendral.json"
+shipGuideAndDesigns "$win"
 zip=$out/quorvan-$version-windows-x64.zip
 python3 - "$win" "$zip" <<'EOF'
 import os, sys, zipfile
@@ -70,7 +84,7 @@ done
 install -m 644 packaging/systemd/quorvan-reupload.service packaging/systemd/quorvan-reupload.timer \
   "$deb/usr/lib/systemd/user/"
 install -m 644 README.md "$deb/usr/share/doc/quorvan/README.md"
-install -m 644 examples/fendral.json "$deb/usr/share/doc/quorvan/examples/fendral.json"
+shipGuideAndDesigns "$deb/usr/share/doc/quorvan"
 # The libraries the programs link against, as dpkg knows them; the fonts
 # that stand in for the Windows ones the tickets name.
 shlibs=$(mkdir -p "$out/shlibs/debian" && printf 'Source: quorvan\n\nPackage: quorvan\nArchitecture: amd64\n' \

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs (build, both flavours,
 # tests, benchmarks, clang 16 with libFuzzer for the fuzz targets, CUPS for
-# the print-queue link and its tests, NSIS and dpkg for the packages). Safe
-# to run again: only missing packages are installed. The CUPS scheduler is
-# not used: the tests start their own.
+# the print-queue link and its tests, NSIS, dpkg and python3-markdown, for
+# the guide's HTML, for the packages). Safe to run again: only missing
+# packages are installed. The CUPS scheduler is not used: the tests start
+# their own.
 set -euo pipefail
 
 packages=(
@@ -17,6 +18,7 @@ packages=(
   libutf8proc-dev
   clang-16 libclang-rt-16-dev
   libcups2-dev cups-daemon cups-client cups nsis dpkg-dev
+  python3-markdown
 )
 
 missing=()

@@ -67,6 +67,23 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© ${APP}"
     ${EndIf}
 !macroend
 
+; The ready-made designs and their logos: CMD is File when installing,
+; Delete when uninstalling, DIR the folder they are taken from or removed in.
+!macro Designs CMD DIR
+  ${CMD} "${DIR}\buu-dien.json"
+  ${CMD} "${DIR}\fendral.json"
+  ${CMD} "${DIR}\mot-cua.json"
+  ${CMD} "${DIR}\ngan-hang.json"
+  ${CMD} "${DIR}\nha-thuoc.json"
+  ${CMD} "${DIR}\phong-kham.json"
+  ${CMD} "${DIR}\quan-an.json"
+!macroend
+!macro Logos CMD DIR
+  ${CMD} "${DIR}\mot-cua.png"
+  ${CMD} "${DIR}\nha-thuoc.png"
+  ${CMD} "${DIR}\phong-kham.png"
+!macroend
+
 Function .onInit
   !insertmacro WaitForProgram
 FunctionEnd
@@ -82,8 +99,14 @@ Section "Quorvan"
   File "${STAGE}\quorvan-printer.exe"
   File "${STAGE}\README.md"
   File "${STAGE}\đọc trước.txt"
+  File "${STAGE}\huong-dan.html"
+  ; The files of examples/, named one by one so that the uninstaller
+  ; removes these and no design the user saved beside them
+  ; (tests/package/check_packages.py checks the list against the folder).
   SetOutPath "$INSTDIR\examples"
-  File "${STAGE}\examples\fendral.json"
+  !insertmacro Designs File "${STAGE}\examples"
+  SetOutPath "$INSTDIR\examples\logos"
+  !insertmacro Logos File "${STAGE}\examples\logos"
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
@@ -106,7 +129,10 @@ Section "Uninstall"
   Delete "$INSTDIR\quorvan-printer.exe"
   Delete "$INSTDIR\README.md"
   Delete "$INSTDIR\đọc trước.txt"
-  Delete "$INSTDIR\examples\fendral.json"
+  Delete "$INSTDIR\huong-dan.html"
+  !insertmacro Designs Delete "$INSTDIR\examples"
+  !insertmacro Logos Delete "$INSTDIR\examples\logos"
+  RMDir "$INSTDIR\examples\logos"
   RMDir "$INSTDIR\examples"
   Delete "$INSTDIR\uninstall.exe"
   ; Not /r: the folder stays while it holds the user's settings.

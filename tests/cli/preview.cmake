@@ -27,34 +27,18 @@ file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(NOW --now 2025-03-05T09:07)
 
+include(${CMAKE_CURRENT_LIST_DIR}/lib/script.cmake)
+
 # run(<args>...): runs in the golden folder (the logo path in the settings is
-# relative to it); sets OUT, ERR (carriage returns dropped) and RC.
-function(run)
-  execute_process(COMMAND ${EMULATOR} ${CLI} ${ARGN} WORKING_DIRECTORY ${GOLDEN}
-    OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  string(REPLACE "\r" "" out "${out}")
-  string(REPLACE "\r" "" err "${err}")
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-  set(RC "${rc}" PARENT_SCOPE)
-endfunction()
+# relative to it); sets OUT, ERR and RC.
+macro(run)
+  cli_run(IN ${GOLDEN} ARGS ${ARGN})
+endmacro()
 
 function(expect what got want)
   if(NOT "${got}" STREQUAL "${want}")
     message(FATAL_ERROR "${what}: got [${got}], want [${want}]\nstdout: ${OUT}\nstderr: ${ERR}")
   endif()
-endfunction()
-
-# The width and height in a PNG file's header, as "WxH".
-function(png_size file var)
-  file(READ ${file} header LIMIT 24 HEX)
-  string(SUBSTRING "${header}" 0 16 magic)
-  expect("PNG signature of ${file}" "${magic}" "89504e470d0a1a0a")
-  string(SUBSTRING "${header}" 32 8 w)
-  string(SUBSTRING "${header}" 40 8 h)
-  math(EXPR w "0x${w}")
-  math(EXPR h "0x${h}")
-  set(${var} "${w}x${h}" PARENT_SCOPE)
 endfunction()
 
 # A settings file in WORK from a golden one with one key replaced.

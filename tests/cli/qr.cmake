@@ -25,16 +25,12 @@ endif()
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 
-# run(<input file> <args>...): sets OUT, ERR (carriage returns dropped) and RC.
-function(run input)
-  execute_process(COMMAND ${EMULATOR} ${CLI} qr ${ARGN}
-    INPUT_FILE ${input} OUTPUT_VARIABLE out ERROR_VARIABLE err RESULT_VARIABLE rc)
-  string(REPLACE "\r" "" out "${out}")
-  string(REPLACE "\r" "" err "${err}")
-  set(OUT "${out}" PARENT_SCOPE)
-  set(ERR "${err}" PARENT_SCOPE)
-  set(RC "${rc}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/lib/script.cmake)
+
+# run(<input file> <args>...): sets OUT, ERR and RC.
+macro(run input)
+  cli_run(INPUT ${input} ARGS qr ${ARGN})
+endmacro()
 
 function(expect what got want)
   if(NOT "${got}" STREQUAL "${want}")

@@ -4,7 +4,8 @@ the zip unpacked and each program's version asked, the Windows programs'
 size, stripping and imports, the .deb unpacked into a temporary root (never
 installed on the machine) with its metadata, man pages and timer, and the
 installer installed and uninstalled silently under Wine, the installed
-window program started and its settings saved in the user's AppData.
+window program started and its settings saved in the user's AppData; in
+each of the three, the guide and the ready-made designs of examples/.
 
 usage: check_packages.py PACKAGE_DIR
 VERSION is project(VERSION) of CMakeLists.txt.
@@ -31,6 +32,20 @@ WINDOW_MAX_BYTES = 2_000_000
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll",
                "winspool.drv", "ws2_32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
                "advapi32.dll", "shlwapi.dll", "bcrypt.dll", "version.dll", "ntdll.dll"}
+GUIDE = "huong-dan.html"
+
+
+def guide_and_designs():
+    """What the packages carry of docs/ and examples/, as paths inside the
+    package: the guide made from docs/huong-dan.md, and every design of
+    examples/ with its logos, as the repository holds them."""
+    ex = os.path.join(ROOT, "examples")
+    files = {f"examples/{n}" for n in os.listdir(ex) if n.endswith(".json")}
+    files |= {f"examples/logos/{n}" for n in os.listdir(os.path.join(ex, "logos")) if n.endswith(".png")}
+    return files | {GUIDE}
+
+
+SHIPPED = guide_and_designs()
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvan"
 WAIT_S = 120
 
@@ -86,7 +101,8 @@ def check_zip(pkg, version, tmp):
     path = os.path.join(pkg, f"quorvan-{version}-windows-x64.zip")
     with zipfile.ZipFile(path) as z:
         names = {i.filename for i in z.infolist()}
-        expect("the zip holds the programs, README, the read-first text and the example", names == ZIP_FILES, names)
+        expect("the zip holds the programs, README, the read-first text, the guide and the designs",
+               names == ZIP_FILES | SHIPPED, names ^ (ZIP_FILES | SHIPPED))
         info = z.getinfo(READ_FIRST)
         expect("the read-first name is marked UTF-8 in the zip", info.flag_bits & 0x800)
         text = z.read(READ_FIRST)
@@ -112,6 +128,25 @@ def check_windows_programs(version, tmp):
     size = os.path.getsize(os.path.join(tmp, "quorvan.exe"))
     print(f"  quorvan.exe: {size} bytes")
     expect(f"quorvan.exe at most {WINDOW_MAX_BYTES} bytes", size <= WINDOW_MAX_BYTES, size)
+
+
+def check_guide_and_designs(root, where):
+    """The designs and logos in folder root of a package, byte for byte as in
+    examples/, and the guide there a page of its own: the title of
+    docs/huong-dan.md and each of its pictures inside it."""
+    for f in sorted(SHIPPED - {GUIDE}):
+        path = os.path.join(root, f)
+        expect(f"{where} holds {f}", os.path.isfile(path))
+        with open(path, "rb") as got, open(os.path.join(ROOT, f), "rb") as want:
+            expect(f"{where}: {f} as in the repository", got.read() == want.read())
+    source = open(os.path.join(ROOT, "docs", "huong-dan.md"), encoding="utf-8").read()
+    title = re.search(r"^# (.+)$", source, re.M).group(1).strip()
+    page = open(os.path.join(root, GUIDE), encoding="utf-8").read()
+    expect(f"{where}: {GUIDE} is the guide", f"<title>{title}</title>" in page)
+    pictures = re.findall(r'<img[^>]*\ssrc="([^"]*)"', page)
+    expect(f"{where}: the guide's {source.count('![')} pictures are inside it",
+           len(pictures) == source.count("![") and all(p.startswith("data:image/") for p in pictures),
+           [p[:40] for p in pictures])
 
 
 # --- the .deb -------------------------------------------------------------------
@@ -199,8 +234,9 @@ def check_installer(pkg, version):
 
     r = wine(setup, "/S")
     expect("silent install", r.returncode == 0, r.stdout + r.stderr)
-    for f in ZIP_FILES | {"uninstall.exe"}:
+    for f in ZIP_FILES | SHIPPED | {"uninstall.exe"}:
         expect(f"installed {f}", os.path.isfile(os.path.join(folder, f)), os.listdir(folder))
+    check_guide_and_designs(folder, "the installed program")
     expect("no settings file installed beside the program", not os.path.exists(os.path.join(folder, "fendral.json")))
     expect("Start-menu shortcut", os.path.isfile(shortcut))
     expect("uninstall entry", reg_has_key(UNINSTALL_KEY))
@@ -227,12 +263,17 @@ def check_installer(pkg, version):
     expect("the window saved its settings", os.path.isfile(settings), os.listdir(folder))
     expect("inside the user's AppData", os.path.realpath(settings).startswith(os.path.realpath(unix_path(local))))
 
+    # A design of the user's own, saved beside the ready-made ones.
+    own = os.path.join(folder, "examples", "quay-1.json")
+    shutil.copy(os.path.join(ROOT, "examples", "phong-kham.json"), own)
+
     r = wine(os.path.join(folder, "uninstall.exe"), "/S")
     expect("silent uninstall started", r.returncode == 0, r.stdout + r.stderr)
     # The uninstaller runs from a copy of itself and returns at once.
     wait_for("uninstalled", lambda: not os.path.exists(os.path.join(folder, "uninstall.exe")))
-    for f in ZIP_FILES:
+    for f in ZIP_FILES | SHIPPED:
         expect(f"{f} removed", not os.path.exists(os.path.join(folder, f)))
+    expect("the user's own design in examples is kept", os.path.isfile(own))
     expect("shortcut removed", not os.path.exists(shortcut))
     expect("uninstall entry removed", not reg_has_key(UNINSTALL_KEY))
     expect("the user's settings are kept", os.path.isfile(settings))
@@ -252,7 +293,10 @@ def main():
         checks = [
             ("zip", lambda: check_zip(pkg, version, zip_tmp)),
             ("Windows programs", lambda: check_windows_programs(version, zip_tmp)),
+            ("guide and designs in the zip", lambda: check_guide_and_designs(zip_tmp, "the zip")),
             (".deb", lambda: check_deb(pkg, version, deb_tmp)),
+            ("guide and designs in the .deb",
+             lambda: check_guide_and_designs(os.path.join(deb_tmp, "usr", "share", "doc", "quorvan"), "the .deb")),
             ("daily timer", lambda: check_timer(deb_tmp)),
             ("installer under Wine", lambda: check_installer(pkg, version)),
         ]
