@@ -153,35 +153,27 @@ VNTables buildTables() {
 
 bool isCombining(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
 
+// Appends c's entry in a table; false when the table has none.
+template <class Table>
+bool appendEntry(Bytes& out, const Table& table, char32_t c) {
+  const auto it = table.find(c);
+  if (it == table.end()) return false;
+  out += it->second;
+  return true;
+}
+
 // One character of kind 0: the letter's bytes, else the code page's byte.
 bool appendCp1258(Bytes& out, const VNTables& t, char32_t c) {
-  if (auto it = t.cp1258Letters.find(c); it != t.cp1258Letters.end()) {
-    out += it->second;
-    return true;
-  }
-  if (auto it = t.cp1258Upper.find(c); it != t.cp1258Upper.end()) {
-    out += it->second;
-    return true;
-  }
-  return false;
+  return appendEntry(out, t.cp1258Letters, c) || appendEntry(out, t.cp1258Upper, c);
 }
 
 // One character of kind 2: the plain letter, else its stand-in, else a
 // space for white space.
 bool appendPlain(Bytes& out, const VNTables& t, char32_t c) {
-  if (auto it = t.plainLetters.find(c); it != t.plainLetters.end()) {
-    out += it->second;
-    return true;
-  }
-  if (auto it = t.plainStandIns.find(c); it != t.plainStandIns.end()) {
-    out += it->second;
-    return true;
-  }
-  if (isSpace(c)) {
-    out += ' ';
-    return true;
-  }
-  return false;
+  if (appendEntry(out, t.plainLetters, c) || appendEntry(out, t.plainStandIns, c)) return true;
+  if (!isSpace(c)) return false;
+  out += ' ';
+  return true;
 }
 
 }  // namespace
