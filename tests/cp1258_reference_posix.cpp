@@ -1,9 +1,9 @@
-#include "cp1258_reference.h"
-
 #include <iconv.h>
 
 #include <array>
 #include <cstdint>
+
+#include "cp1258_reference.h"
 
 namespace qv::test {
 

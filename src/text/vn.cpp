@@ -213,7 +213,7 @@ std::string printedVN(std::string_view text, std::int64_t kind) {
   for (char b : bytes) {
     const auto u = static_cast<unsigned char>(b);
     const char32_t c = u < kUpperFirst ? u : kCp1258Upper[u - kUpperFirst];
-    appendUtf8(shown, c == kUnassigned ? kReplacement : c);
+    appendUtf8(shown, u >= kUpperFirst && c == kUnassigned ? kReplacement : c);
   }
   // The printer puts each tone byte onto the letter before it.
   return nfc(shown);

@@ -94,7 +94,8 @@ TEST(Font, StackedMarksAreDrawnWholeInsideTheCell) {
     const int w = kCellW * z.n, h = kCellH * z.n;
     for (const Stack& s : kStacks) {
       const Mono m = printed(s, z, dir.path());
-      const std::string at = std::string(s.stacked) + " at " + std::to_string(z.n) + "x" + std::to_string(z.n) + (z.bold ? " bold" : "");
+      const std::string at =
+          std::string(s.stacked) + " at " + std::to_string(z.n) + "x" + std::to_string(z.n) + (z.bold ? " bold" : "");
       ASSERT_GE(m.H, h) << at;
       const Letter stacked = letterOf(m, 0, w, h), single = letterOf(m, 2 * w, w, h);
       // The upper mark stands above the lower one: the marks reach higher

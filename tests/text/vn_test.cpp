@@ -155,6 +155,7 @@ TEST(PrintedVN, CodePageTextPrintsAsTyped) {
   for (const auto& [c, bytes] : vnTables().cp1258Letters) all += utf8Of(c);
   EXPECT_EQ(printedVN(all, 0), all);
   EXPECT_EQ(printedVN("a😀–b", 0), "a?–b");
+  EXPECT_EQ(printedVN(std::string("a\0b", 3), 0), std::string("a\0b", 3));
   EXPECT_EQ(printedVN("Số “1” e\xCC\x82\xCC\x81", 2), "So \"1\" e");
   EXPECT_EQ(printedVN("Số e\xCC\x82\xCC\x81", 1), "Số ế");
 }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "text/words.h"
 #include "ticket/programmes.h"
 #include "ticket/text_body.h"
-#include "text/words.h"
 
 namespace qv {
 namespace {

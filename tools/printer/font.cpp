@@ -24,10 +24,10 @@ using FontKey = std::tuple<int, int, bool>;  // cell width, cell height, bold
 
 struct Font {
   int id = -1;
-  int refX = 0;       // where its baseline letter is drawn, right of the line
-  int w = 0, h = 0;   // its cell
-  int capTop = 0;     // the top row of its baseline letter: the capital height
-  int baseline = 0;   // the first row below its baseline letter
+  int refX = 0;      // where its baseline letter is drawn, right of the line
+  int w = 0, h = 0;  // its cell
+  int capTop = 0;    // the top row of its baseline letter: the capital height
+  int baseline = 0;  // the first row below its baseline letter
 };
 
 // The line as drawn, in grey levels: the cells side by side under as much
