@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "font.h"
 #include "helpers.h"
 #include "output.h"
 #include "render/png.h"
+#include "render/raster.h"
 #include "scratch_folder.h"
 #include "text/vn.h"
 
@@ -88,6 +90,21 @@ Mono printed(const Stack& s, const Size& z, const std::filesystem::path& dir) {
   return back;
 }
 
+// The face's own drawing of a letter at a size, in a raster with a cell's
+// height of room above the cell, so that nothing of it is cut off.
+Mono faceDrawing(const std::string& letter, const Size& z) {
+  const int w = kCellW * z.n, h = kCellH * z.n;
+  Mono m{w, 2 * h, std::vector<std::uint8_t>(static_cast<size_t>(w) * 2 * h)};
+  auto backend = platformBackend();
+  if (!backend || !backend->createRaster(w, 2 * h)) return m;
+  backend->fill(rect{0, 0, w, 2 * h}, false);
+  backend->selectFont(backend->createFont(FontSpec{builtinFace(), h, w, z.bold, false}));
+  backend->drawText(0, h, letter);
+  const std::vector<std::uint8_t> pix = backend->pixels();
+  for (size_t i = 0; i < m.Bits.size() && 4 * i < pix.size(); ++i) m.Bits[i] = pix[4 * i] < 128;
+  return m;
+}
+
 TEST(Font, StackedMarksAreDrawnWholeInsideTheCell) {
   const qv::test::ScratchFolder dir("qv-printer-font");
   for (const Size& z : kSizes) {
@@ -98,10 +115,13 @@ TEST(Font, StackedMarksAreDrawnWholeInsideTheCell) {
           std::string(s.stacked) + " at " + std::to_string(z.n) + "x" + std::to_string(z.n) + (z.bold ? " bold" : "");
       ASSERT_GE(m.H, h) << at;
       const Letter stacked = letterOf(m, 0, w, h), single = letterOf(m, 2 * w, w, h);
-      // The upper mark stands above the lower one: the marks reach higher
-      // above the body than the lower mark alone does.
-      EXPECT_GT(stacked.marks, single.marks) << at;
-      // On the same baseline, the capital a little shorter to make room.
+      const Letter face = letterOf(faceDrawing(s.stacked, z), 0, w, 2 * h);
+      // Both marks, the upper one above the lower one, stand above the body
+      // as tall as the face draws them: none is cut off at the cell's top.
+      EXPECT_GE(stacked.marks, face.marks) << at;
+      EXPECT_GE(stacked.marks, single.marks) << at;
+      // On the same baseline, the capital at most a little shorter to make
+      // room.
       EXPECT_EQ(stacked.body.end, single.body.end) << at;
       EXPECT_GE(4 * (stacked.body.end - stacked.body.y), 3 * (single.body.end - single.body.y)) << at;
     }
