@@ -21,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(qv::encodeVN(text, 1) == composed);
   for (std::int64_t kind : {std::int64_t{0}, std::int64_t{2}, odd[data[0] % 4]}) {
     const qv::Bytes out = qv::encodeVN(text, kind);
-    // Every character takes at least as many bytes in UTF-8 as it gives.
-    FUZZ_CHECK(out.size() <= composed.size());
+    // Every character takes at least as many bytes in UTF-8 as it gives,
+    // but for the longest stand-ins of kind 2: © (2 bytes) is "(c)", ™ (3)
+    // is "(TM)".
+    if (kind == 2)
+      FUZZ_CHECK(2 * out.size() <= 3 * composed.size());
+    else
+      FUZZ_CHECK(out.size() <= composed.size());
     if (ascii) FUZZ_CHECK(out == text);
     if (kind != 0)
       for (char ch : out) FUZZ_CHECK(static_cast<unsigned char>(ch) < 0x80);

@@ -10,6 +10,7 @@
 #include "render/mono.h"
 #include "render/ticket_rules.h"
 #include "text/nfc.h"
+#include "text/vn.h"
 #include "text/words.h"
 
 namespace qv {
@@ -24,8 +25,9 @@ bool hasLogo(const Config& c) { return isImage(c) && !trimSpace(c.Logo).empty();
 std::optional<item> textItem(const Config& c, const Line& l) {
   if (blankText(l.Text)) return std::nullopt;
   if (isImage(c)) return lineItem(l);
-  // As sent: printer text drops control characters.
-  return printerItem(textOnly(l.Text), static_cast<int>(ptMul(l.Pt)), l.Bold, alignOf(l.Align));
+  // As printed: printer text drops control characters, and the printer
+  // shows the bytes of the encoding ('?' or a stand-in included).
+  return printerItem(printedVN(textOnly(l.Text), c.Kind), static_cast<int>(ptMul(l.Pt)), l.Bold, alignOf(l.Align));
 }
 
 std::optional<item> separator(const Config& c, bool top) {
@@ -43,7 +45,7 @@ std::optional<item> separator(const Config& c, bool top) {
 std::optional<item> dateItem(const Config& c, const LocalTime& now) {
   std::string date = dateText(c.DateMode, now);
   if (date.empty()) return std::nullopt;
-  if (!isImage(c)) return printerItem(std::move(date), 1, false, 1);
+  if (!isImage(c)) return printerItem(printedVN(date, c.Kind), 1, false, 1);
   item it;
   it.kind = kText;
   it.text = std::move(date);

@@ -45,6 +45,8 @@ std::optional<item> qrItem(const Config& c);
 // Blank lines give no item. A separator stands in a part only with Sep set
 // and a line with text in that part: a rule in the image kind, a centred
 // line of min(SepLen, sepCols(Paper)) dashes in the printer-text kind.
+// Printer-text items hold the text as the printer prints it in the chosen
+// encoding (printedVN of Kind, text/vn.h): what is sent is what is drawn.
 struct HeadFoot {
   std::vector<item> head;
   std::vector<item> foot;

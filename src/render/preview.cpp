@@ -43,7 +43,7 @@ Preview siraPreview(const Config& c, const LocalTime& now) {
   number.px = 96;
   number.wpx = 30;
   number.align = 1;
-  const std::vector<item> items{printerItem(text2Line(c), 1, false, 1), gap(6), number, gap(6),
+  const std::vector<item> items{printerItem(text2Printed(c), 1, false, 1), gap(6), number, gap(6),
                                 printerItem(dmy(now), 1, false, 1)};
   const size_t n = text2Bytes(c).size();
   std::string msg = fillMsg("Văn bản hãng 2: %d/48 byte", {std::to_string(n)});

@@ -58,7 +58,15 @@ std::string text2Line(const Config& c) {
   return joined;
 }
 
-Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), c.Kind == 1 ? 0 : c.Kind); }
+namespace {
+
+std::int64_t siraKind(const Config& c) { return c.Kind == 1 ? 0 : c.Kind; }
+
+}  // namespace
+
+Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), siraKind(c)); }
+
+std::string text2Printed(const Config& c) { return printedVN(text2Line(c), siraKind(c)); }
 
 Config tuvoConfig(const Config& c) {
   Config t = c;

@@ -50,12 +50,16 @@ bool hasText(const std::vector<Line>& lines, bool top);
 
 // Model Sira's Text2 as the printer prints it: line feeds become spaces,
 // runs of white space one space, no blanks at either end, control
-// characters dropped (textOnly). The preview draws this line.
+// characters dropped (textOnly).
 std::string text2Line(const Config& c);
 
 // text2Line encoded with Kind (Kind 1 as 0, since these printers have no
 // UTF-8 table): Model Sira's text as sent.
 Bytes text2Bytes(const Config& c);
+
+// What the printer prints for text2Bytes (printedVN, text/vn.h): the
+// preview draws this line.
+std::string text2Printed(const Config& c);
 
 // The settings as Model Tuvo uses them: always the image kind (Mode 0), and
 // DateMode 2 becomes 1, since the printer prints its own date without the

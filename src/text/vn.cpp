@@ -7,22 +7,34 @@
 
 #include "base/utf8.h"
 #include "text/nfc.h"
+#include "text/words.h"
 
 namespace qv {
 
 namespace {
 
-// Windows-1258, bytes C0..FF: where its Vietnamese letters and its five
-// combining tone marks live. Bytes below C0 hold no Vietnamese letter.
-constexpr char32_t kCp1258High[64] = {
-    0x00C0, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x00C5, 0x00C6, 0x00C7,  // C0
-    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x0300, 0x00CD, 0x00CE, 0x00CF,  // C8
-    0x0110, 0x00D1, 0x0309, 0x00D3, 0x00D4, 0x01A0, 0x00D6, 0x00D7,  // D0
-    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x01AF, 0x0303, 0x00DF,  // D8
-    0x00E0, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x00E5, 0x00E6, 0x00E7,  // E0
-    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x0301, 0x00ED, 0x00EE, 0x00EF,  // E8
-    0x0111, 0x00F1, 0x0323, 0x00F3, 0x00F4, 0x01A1, 0x00F6, 0x00F7,  // F0
-    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x01B0, 0x20AB, 0x00FF,  // F8
+// Windows-1258, bytes 80..FF: the character of each byte, as the C
+// library's CP1258 converter decodes it, or kUnassigned for the bytes the
+// code page leaves empty. Bytes 00..7F are ASCII.
+constexpr char32_t kUnassigned = 0;
+constexpr std::size_t kUpperFirst = 0x80;
+constexpr char32_t kCp1258Upper[128] = {
+    0x20AC, kUnassigned, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,                           // 80
+    0x02C6, 0x2030, kUnassigned, 0x2039, 0x0152, kUnassigned, kUnassigned, kUnassigned,            // 88
+    kUnassigned, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,                           // 90
+    0x02DC, 0x2122, kUnassigned, 0x203A, 0x0153, kUnassigned, kUnassigned, 0x0178,                 // 98
+    0x00A0, 0x00A1, 0x00A2, 0x00A3, 0x00A4, 0x00A5, 0x00A6, 0x00A7,                                // A0
+    0x00A8, 0x00A9, 0x00AA, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x00AF,                                // A8
+    0x00B0, 0x00B1, 0x00B2, 0x00B3, 0x00B4, 0x00B5, 0x00B6, 0x00B7,                                // B0
+    0x00B8, 0x00B9, 0x00BA, 0x00BB, 0x00BC, 0x00BD, 0x00BE, 0x00BF,                                // B8
+    0x00C0, 0x00C1, 0x00C2, 0x0102, 0x00C4, 0x00C5, 0x00C6, 0x00C7,                                // C0
+    0x00C8, 0x00C9, 0x00CA, 0x00CB, 0x0300, 0x00CD, 0x00CE, 0x00CF,                                // C8
+    0x0110, 0x00D1, 0x0309, 0x00D3, 0x00D4, 0x01A0, 0x00D6, 0x00D7,                                // D0
+    0x00D8, 0x00D9, 0x00DA, 0x00DB, 0x00DC, 0x01AF, 0x0303, 0x00DF,                                // D8
+    0x00E0, 0x00E1, 0x00E2, 0x0103, 0x00E4, 0x00E5, 0x00E6, 0x00E7,                                // E0
+    0x00E8, 0x00E9, 0x00EA, 0x00EB, 0x0301, 0x00ED, 0x00EE, 0x00EF,                                // E8
+    0x0111, 0x00F1, 0x0323, 0x00F3, 0x00F4, 0x01A1, 0x00F6, 0x00F7,                                // F0
+    0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x01B0, 0x20AB, 0x00FF,                                // F8
 };
 
 // The combining tone marks in the column order of kVowelRows.
@@ -63,18 +75,51 @@ constexpr std::string_view kPlainAscii =
 static_assert(kPlainAscii.size() == std::size(kPlainCodes));
 static_assert(std::ranges::is_sorted(kPlainCodes));
 
+// The ASCII stand-ins of the unaccented kind for what people paste from
+// word processors and web pages: typographic dashes, quotes and bullets,
+// currency and other signs, the letters of code page 1258 beyond Vietnamese
+// (without their marks), and the invisible characters (an empty stand-in).
+// White space has its own rule (a space); what is not here becomes '?'.
+struct StandIn {
+  char32_t c;
+  std::string_view ascii;
+};
+constexpr StandIn kStandIns[] = {
+    // Dashes, hyphens and the minus sign.
+    {0x2010, "-"}, {0x2011, "-"}, {0x2012, "-"}, {0x2013, "-"}, {0x2014, "-"}, {0x2015, "-"}, {0x2212, "-"},
+    // Quotation marks.
+    {0x201C, "\""}, {0x201D, "\""}, {0x201E, "\""}, {0x201F, "\""}, {0x00AB, "\""}, {0x00BB, "\""},
+    {0x2033, "\""}, {0x2018, "'"}, {0x2019, "'"}, {0x201A, "'"}, {0x201B, "'"}, {0x2039, "'"}, {0x203A, "'"},
+    {0x2032, "'"}, {0x00B4, "'"},
+    // Ellipsis, bullets and dots, arrows.
+    {0x2026, "..."}, {0x2022, "-"}, {0x00B7, "-"}, {0x2023, "-"}, {0x2043, "-"}, {0x2219, "-"}, {0x25CF, "-"},
+    {0x25E6, "-"}, {0x2192, "->"}, {0x2190, "<-"},
+    // Currency and other signs.
+    {0x20AB, "d"}, {0x20AC, "EUR"}, {0x00A3, "GBP"}, {0x00A5, "JPY"}, {0x00A2, "c"}, {0x00A9, "(c)"},
+    {0x00AE, "(R)"}, {0x2122, "(TM)"}, {0x00B0, "o"}, {0x00D7, "x"}, {0x00F7, "/"}, {0x00B1, "+/-"},
+    {0x00BD, "1/2"}, {0x00BC, "1/4"}, {0x00BE, "3/4"}, {0x00B9, "1"}, {0x00B2, "2"}, {0x00B3, "3"},
+    {0x00AA, "a"}, {0x00BA, "o"}, {0x00A6, "|"}, {0x00A1, "!"}, {0x2020, "+"}, {0x02C6, "^"}, {0x02DC, "~"},
+    {0x00B5, "u"}, {0x0192, "f"},
+    // The other letters of code page 1258.
+    {0x00C4, "A"}, {0x00C5, "A"}, {0x00C6, "AE"}, {0x00C7, "C"}, {0x00CB, "E"}, {0x00CE, "I"}, {0x00CF, "I"},
+    {0x00D1, "N"}, {0x00D6, "O"}, {0x00D8, "O"}, {0x00DB, "U"}, {0x00DC, "U"}, {0x00DF, "ss"}, {0x00E4, "a"},
+    {0x00E5, "a"}, {0x00E6, "ae"}, {0x00E7, "c"}, {0x00EB, "e"}, {0x00EE, "i"}, {0x00EF, "i"}, {0x00F1, "n"},
+    {0x00F6, "o"}, {0x00F8, "o"}, {0x00FB, "u"}, {0x00FC, "u"}, {0x00FF, "y"}, {0x0152, "OE"}, {0x0153, "oe"},
+    {0x0178, "Y"},
+    // Invisible: the soft hyphen, zero-width characters, the byte order mark.
+    {0x00AD, ""}, {0x200B, ""}, {0x200C, ""}, {0x200D, ""}, {0x2060, ""}, {0xFEFF, ""},
+};
+
 // The Windows-1258 byte of c, or -1 when the code page has none.
 int cp1258Byte(char32_t c) {
-  if (c < 0x80) return static_cast<int>(c);
-  for (int i = 0; i < 64; ++i)
-    if (kCp1258High[i] == c) return 0xC0 + i;
+  if (c < kUpperFirst) return static_cast<int>(c);
+  for (std::size_t i = 0; i < std::size(kCp1258Upper); ++i)
+    if (kCp1258Upper[i] == c) return static_cast<int>(kUpperFirst + i);
   return -1;
 }
 
 VNTables buildTables() {
   VNTables t;
-  for (char32_t mark : kToneMarks) t.cp1258Marks[mark] = static_cast<char>(cp1258Byte(mark));
-
   // A letter the code page holds whole is that byte; any other is its
   // toneless letter followed by the combining tone byte. Every toneless
   // Vietnamese vowel has a single byte.
@@ -97,9 +142,38 @@ VNTables buildTables() {
   t.cp1258Letters[0x0110] = Bytes(1, static_cast<char>(cp1258Byte(0x0110)));
   t.cp1258Letters[0x0111] = Bytes(1, static_cast<char>(cp1258Byte(0x0111)));
 
+  for (std::size_t i = 0; i < std::size(kCp1258Upper); ++i)
+    if (kCp1258Upper[i] != kUnassigned) t.cp1258Upper[kCp1258Upper[i]] = static_cast<char>(kUpperFirst + i);
   for (size_t i = 0; i < std::size(kPlainCodes); ++i) t.plainLetters[kPlainCodes[i]] = kPlainAscii[i];
-  assert(t.cp1258Letters.size() == 134 && t.plainLetters.size() == 134 && t.cp1258Marks.size() == 5);
+  for (const StandIn& s : kStandIns) t.plainStandIns[s.c] = s.ascii;
+  assert(t.cp1258Letters.size() == 134 && t.plainLetters.size() == 134 && t.cp1258Upper.size() == 119);
+  assert(t.plainStandIns.size() == std::size(kStandIns));
   return t;
+}
+
+bool isCombining(char32_t c) { return c >= 0x0300 && c <= 0x036F; }
+
+// Appends c's entry in a table; false when the table has none.
+template <class Table>
+bool appendEntry(Bytes& out, const Table& table, char32_t c) {
+  const auto it = table.find(c);
+  if (it == table.end()) return false;
+  out += it->second;
+  return true;
+}
+
+// One character of kind 0: the letter's bytes, else the code page's byte.
+bool appendCp1258(Bytes& out, const VNTables& t, char32_t c) {
+  return appendEntry(out, t.cp1258Letters, c) || appendEntry(out, t.cp1258Upper, c);
+}
+
+// One character of kind 2: the plain letter, else its stand-in, else a
+// space for white space.
+bool appendPlain(Bytes& out, const VNTables& t, char32_t c) {
+  if (appendEntry(out, t.plainLetters, c) || appendEntry(out, t.plainStandIns, c)) return true;
+  if (!isSpace(c)) return false;
+  out += ' ';
+  return true;
 }
 
 }  // namespace
@@ -119,29 +193,30 @@ Bytes encodeVN(std::string_view raw, std::int64_t kind) {
   out.reserve(text.size());
   for (size_t i = 0; i < text.size();) {
     const char32_t c = nextCodePoint(text, i);
-    if (c < 0x80) {
+    if (c < kUpperFirst) {
       out += static_cast<char>(c);
       continue;
     }
-    if (kind == 0) {
-      if (auto it = t.cp1258Letters.find(c); it != t.cp1258Letters.end()) {
-        out += it->second;
-        continue;
-      }
-      if (auto it = t.cp1258Marks.find(c); it != t.cp1258Marks.end()) {
-        out += it->second;
-        continue;
-      }
-    } else if (kind == 2) {
-      if (auto it = t.plainLetters.find(c); it != t.plainLetters.end()) {
-        out += it->second;
-        continue;
-      }
-    }
-    if (c >= 0x0300 && c <= 0x036F) continue;
+    if (kind == 0 && appendCp1258(out, t, c)) continue;
+    if (kind == 2 && appendPlain(out, t, c)) continue;
+    if (isCombining(c)) continue;
     out += '?';
   }
   return out;
+}
+
+std::string printedVN(std::string_view text, std::int64_t kind) {
+  const Bytes bytes = encodeVN(text, kind);
+  if (kind != 0) return bytes;  // UTF-8 as composed, or ASCII
+  std::string shown;
+  shown.reserve(bytes.size() + bytes.size() / 2);
+  for (char b : bytes) {
+    const auto u = static_cast<unsigned char>(b);
+    const char32_t c = u < kUpperFirst ? u : kCp1258Upper[u - kUpperFirst];
+    appendUtf8(shown, u >= kUpperFirst && c == kUnassigned ? kReplacement : c);
+  }
+  // The printer puts each tone byte onto the letter before it.
+  return nfc(shown);
 }
 
 }  // namespace qv

@@ -39,8 +39,8 @@ LINES = [
 ]
 LABEL = dict(text="SỐ THỨ TỰ CỦA BẠN", pt=11, bold=True, top=True)
 TEXT2 = "Mời quý khách ngồi chờ"
-SIRA_SAMPLE_CP1258 = "Số thứ tự của bạn ? ăâđêôơư ẮẶẾỆỐỘỚỢỨỰ"
-SIRA_SAMPLE_PLAIN = "So thu tu cua ban ? aadeoou AAEEOOOOUU"
+SIRA_SAMPLE_CP1258 = "Số thứ tự của bạn – ăâđêôơư ẮẶẾỆỐỘỚỢỨỰ"
+SIRA_SAMPLE_PLAIN = "So thu tu cua ban - aadeoou AAEEOOOOUU"
 
 
 class Skip(Exception):

@@ -1,5 +1,5 @@
-// The printer's character tables, checked against the C library's own code
-// page 1258 converter (which composes tone marks too) and against the
+// The printer's character tables, checked against the platform's own code
+// page 1258 converter (the C library's also composes tone marks) and the
 // encoder of the programmes: text encoded for a table and printed through
 // it must read back as the operator typed it.
 #include "charset.h"
@@ -9,13 +9,10 @@
 #include <string>
 
 #include "base/utf8.h"
+#include "cp1258_reference.h"
 #include "helpers.h"
 #include "stored.h"
 #include "text/vn.h"
-
-#ifndef _WIN32
-#include <iconv.h>
-#endif
 
 namespace qv::printer {
 namespace {
@@ -23,51 +20,49 @@ namespace {
 using testing::send;
 using testing::texts;
 
-#ifndef _WIN32
-// The code points glibc makes of code page 1258 bytes; empty when it
-// refuses them.
-std::u32string iconvCp1258(const std::string& in) {
-  iconv_t cd = iconv_open("UTF-32LE", "CP1258");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return U"<no iconv>";
-  std::string src = in;
-  char out[64];
-  char* ip = src.data();
-  char* op = out;
-  size_t il = src.size(), ol = sizeof out;
-  const size_t r = iconv(cd, &ip, &il, &op, &ol);
-  // Flush a base letter held back for a mark that did not come.
-  if (r != static_cast<size_t>(-1)) iconv(cd, nullptr, nullptr, &op, &ol);
-  iconv_close(cd);
-  if (r == static_cast<size_t>(-1)) return {};
-  std::u32string cps;
-  for (const char* p = out; p + 4 <= op; p += 4) {
-    const auto* u = reinterpret_cast<const unsigned char*>(p);
-    cps += static_cast<char32_t>(u[0] | u[1] << 8 | u[2] << 16 | u[3] << 24);
-  }
-  return cps;
-}
-
-TEST(Charset, EveryByteDecodesAsTheCLibraryDecodesIt) {
+TEST(Charset, EveryByteDecodesAsThePlatformConverterDecodesIt) {
   for (int b = 0x20; b < 0x100; ++b) {
     if (b == 0x7F) continue;
-    const std::u32string ref = iconvCp1258(std::string(1, static_cast<char>(b)));
     const char32_t mine = cp1258Char(static_cast<std::uint8_t>(b));
-    if (ref.empty()) {
-      EXPECT_EQ(mine, kReplacement) << std::hex << b;
+    if (b < 0x80) {
+      EXPECT_EQ(mine, static_cast<char32_t>(b));
+    } else if (const auto ref = qv::test::cp1258Decode(std::string(1, static_cast<char>(b)))) {
+      EXPECT_EQ(*ref, std::u32string(1, mine)) << qv::test::cp1258Converter() << " " << std::hex << b;
     } else {
-      ASSERT_EQ(ref.size(), 1u) << std::hex << b;
-      EXPECT_EQ(mine, ref[0]) << std::hex << b;
+      EXPECT_EQ(mine, kReplacement) << std::hex << b;
     }
   }
 }
 
+// The programmes' encoder and the printer's table agree on the whole upper
+// half: each character the code page holds, encoded alone on its line,
+// prints as itself.
+TEST(Charset, EveryCharacterOfTheCodePagePrintsBackAsItself) {
+  std::string lines, want;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const auto c = qv::test::cp1258Decode(std::string(1, static_cast<char>(b)));
+    if (!c) continue;
+    std::string one;
+    for (char32_t ch : *c) appendUtf8(one, ch);
+    lines += encodeVN(one, 0) + "\n";
+    want += one + "\n";
+  }
+  Printer p;
+  send(p, testing::hx("1F 1B 6C 02 00 00 1F 1B 05 15 00 00") + lines + testing::hx("1D 56 00"));
+  const auto slips = p.takeSlips();
+  ASSERT_EQ(slips.size(), 1u);
+  EXPECT_EQ(texts(slips[0]), want);
+}
+
+#ifndef _WIN32
 // Every byte followed by each of the five tone bytes: composed exactly when
 // the C library composes the pair into one letter.
 TEST(Charset, ToneMarksComposeExactlyWhereTheCLibraryComposes) {
   int composed = 0;
   for (int b = 0x41; b < 0x100; ++b) {
     for (std::uint8_t mark : std::initializer_list<std::uint8_t>{0xCC, 0xEC, 0xDE, 0xD2, 0xF2}) {
-      const std::u32string ref = iconvCp1258(std::string{static_cast<char>(b), static_cast<char>(mark)});
+      const std::u32string ref =
+          qv::test::cp1258Decode(std::string{static_cast<char>(b), static_cast<char>(mark)}).value_or(U"");
       if (ref.empty()) continue;
       const char32_t mine = composeTone(cp1258Char(static_cast<std::uint8_t>(b)), cp1258Char(mark));
       // glibc also composes letters outside Vietnamese (Ñ from N + tilde, …);
@@ -108,7 +103,10 @@ const RoundTrip kRoundTrips[] = {
     {"cp1258_all_letters", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, kAllLetters, kAllLetters},
     {"utf8_all_letters", "1F 1B 6C 0A 00 00", 1, kAllLetters, kAllLetters},
     {"cp1258_sira_table", "1B 4E 03 00 1F 1B 1F FF 15 0A", 0, "SỐ THỨ TỰ CỦA BẠN", "SỐ THỨ TỰ CỦA BẠN"},
-    {"plain_in_any_table", "", 2, "Số thứ tự – Đà Nẵng", "So thu tu ? Da Nang"},
+    {"plain_in_any_table", "", 2, "Số thứ tự – Đà Nẵng", "So thu tu - Da Nang"},
+    {"cp1258_signs_and_quotes", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "Phí khám: 50.000₫ – “Ưu tiên” …",
+     "Phí khám: 50.000₫ – “Ưu tiên” …"},
+    {"plain_stand_ins", "", 2, "Phí khám: 50.000₫ – “Ưu tiên” …", "Phi kham: 50.000d - \"Uu tien\" ..."},
     // e, U+0302, U+0301 is ế typed decomposed: the encoder composes it
     // first, so the printer shows ế in either table.
     {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "e\xCC\x82\xCC\x81", "ế"},

@@ -48,7 +48,12 @@ const Case kLines[] = {
      "note unknown bytes skipped: 1B 7A 07 (2 commands or bytes)\ntext left 1x1 | A\ncut full\n"},
     {"unmodelled_known_command", "1B 45 01 41 0A",
      "note command not modelled skipped: 1B 45 01\ntext left 1x1 | A\ncut full\n"},
-    {"reverse_feeds", "41 0A 1B 4B 10 1B 65 08", "text left 1x1 | A\nreverse 16\nreverse 16\ncut full\n"},
+    // ESC K counts dots, ESC e lines of the spacing in force: 8 lines of
+    // 2 dots after ESC 3 2, 2 of the default 30, 3 of 24.
+    {"reverse_feeds", "41 0A 1B 4B 10 1B 33 02 1B 65 08", "text left 1x1 | A\nreverse 16\nreverse 16\ncut full\n"},
+    {"esc_e_default_spacing", "41 0A 1B 65 02", "text left 1x1 | A\nreverse 60\ncut full\n"},
+    {"esc_e_set_spacing", "41 0A 1B 33 18 1B 65 03", "text left 1x1 | A\nreverse 72\ncut full\n"},
+    {"esc_e_after_esc_at", "41 0A 1B 33 18 1B 40 1B 65 01", "text left 1x1 | A\nreverse 30\ncut full\n"},
     {"fs_p_missing_image", "0A 1C 70 01 30", "note FS p 1: no such stored image\ncut full\n"},
     {"fs_p_with_text_waiting", "41 1C 70 01 30 0A",
      "note FS p 1 ignored: the line buffer holds text\ntext left 1x1 | A\ncut full\n"},

@@ -189,6 +189,34 @@ TEST(Layout, NoQrItemWithoutTextInPrinterTextOrWhenTooLong) {
   EXPECT_TRUE(headFootItems(c, kNow).foot.empty());
 }
 
+// Printer text is drawn as the printer prints the bytes sent: the code
+// page's signs as they are, stand-ins and plain letters without diacritics,
+// '?' for what the encoding cannot hold.
+TEST(Layout, PrinterTextIsDrawnAsSent) {
+  struct Case {
+    std::int64_t kind;
+    const char* line;
+    const char* date;
+  } cases[] = {
+      {0, "Phí khám: 50.000₫ – “Ưu tiên” ?", "Ngày 05/03/2025"},
+      {1, "Phí khám: 50.000₫ – “Ưu tiên” 😀", "Ngày 05/03/2025"},
+      {2, "Phi kham: 50.000d - \"Uu tien\" ?", "Ngay 05/03/2025"},
+  };
+  for (const Case& k : cases) {
+    Config c = emptyTicket();
+    c.Mode = 1;
+    c.Kind = k.kind;
+    c.DateMode = 1;
+    c.Sep = false;
+    c.Lines[0].Text = "Phi\xCC\x81 kha\xCC\x81m: 50.000₫ – “Ưu tiên” 😀";  // í and á spelled decomposed
+    const HeadFoot hf = headFootItems(c, kNow);
+    ASSERT_EQ(hf.head.size(), 1u);
+    EXPECT_EQ(hf.head[0].text, k.line) << k.kind;
+    ASSERT_EQ(hf.foot.size(), 1u);
+    EXPECT_EQ(hf.foot[0].text, k.date) << k.kind;
+  }
+}
+
 // ---- blocks -----------------------------------------------------------------
 
 bool blackRow(const Mono& m, int y) {
@@ -344,6 +372,23 @@ TEST(Preview, SiraShowsItsFixedTicketAndTheByteCount) {
   other.Logo = "missing.png";
   other.QR = "qr";
   EXPECT_EQ(renderPreview(other, kNow).ticket.Pix, p.ticket.Pix);
+}
+
+// Model Sira's line is drawn as printed, and its counter counts the bytes
+// as sent.
+TEST(Preview, SiraDrawsAndCountsTheBytesSent) {
+  Config c = imageConfig();
+  c.Brand = 1;
+  c.Kind = 2;
+  c.Text2 = "SỐ THỨ TỰ… ₫";
+  Config plain = c;
+  plain.Kind = 0;
+  plain.Text2 = "SO THU TU... d";
+  const Preview p = renderPreview(c, kNow);
+  EXPECT_EQ(p.ticket.Pix, renderPreview(plain, kNow).ticket.Pix);
+  EXPECT_EQ(p.message, "Văn bản hãng 2: 14/48 byte");
+  c.Kind = 0;
+  EXPECT_EQ(renderPreview(c, kNow).message, "Văn bản hãng 2: 15/48 byte");  // Ố Ứ Ự take two bytes each
 }
 
 TEST(Preview, PrinterTextIsStackedUntrimmed) {

@@ -1,7 +1,10 @@
 #include "text/vn.h"
 
 #include <gtest/gtest.h>
+#include <utf8proc.h>
 
+#include <cstdlib>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -9,6 +12,8 @@
 
 #include "base/hex.h"
 #include "base/utf8.h"
+#include "cp1258_reference.h"
+#include "text/words.h"
 
 namespace qv {
 namespace {
@@ -85,15 +90,74 @@ TEST(VNTables, CoverTheListedCodePointRanges) {
   EXPECT_EQ(have, want);
 }
 
-TEST(VNTables, TheFiveToneMarks) {
+TEST(VNTables, TheFiveToneMarksAreBytesOfTheUpperHalf) {
   const VNTables& t = vnTables();
   const std::pair<char32_t, unsigned char> marks[] = {
       {0x0300, 0xCC}, {0x0301, 0xEC}, {0x0303, 0xDE}, {0x0309, 0xD2}, {0x0323, 0xF2}};
-  EXPECT_EQ(t.cp1258Marks.size(), 5u);
+  EXPECT_EQ(t.cp1258Upper.size(), 119u);
   for (auto [c, b] : marks) {
-    ASSERT_TRUE(t.cp1258Marks.contains(c)) << std::hex << static_cast<std::uint32_t>(c);
-    EXPECT_EQ(static_cast<unsigned char>(t.cp1258Marks.at(c)), b) << std::hex << static_cast<std::uint32_t>(c);
+    ASSERT_TRUE(t.cp1258Upper.contains(c)) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_EQ(static_cast<unsigned char>(t.cp1258Upper.at(c)), b) << std::hex << static_cast<std::uint32_t>(c);
   }
+}
+
+std::string utf8Of(char32_t c) {
+  std::string s;
+  appendUtf8(s, c);
+  return s;
+}
+
+// The canonical decomposition of s (NFD), by the normalisation library
+// itself rather than by the encoder's composing step.
+std::string decomposed(const std::string& s) {
+  utf8proc_uint8_t* raw = nullptr;
+  const utf8proc_ssize_t n =
+      utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), static_cast<utf8proc_ssize_t>(s.size()),
+                   &raw, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_DECOMPOSE));
+  std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(raw, &std::free);
+  return n < 0 ? std::string() : std::string(reinterpret_cast<const char*>(raw), static_cast<size_t>(n));
+}
+
+// Every character that the code page maps into bytes 80..FF is written as
+// the platform's own converter writes it, spelled precomposed or
+// decomposed; the nine bytes it leaves unassigned are never written.
+TEST(Cp1258Upper, EveryCharacterAsThePlatformConverterWritesIt) {
+  int assigned = 0, decomposable = 0;
+  for (int b = 0x80; b <= 0xFF; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    const std::optional<std::u32string> c = test::cp1258Decode(byte);
+    const std::string at = test::cp1258Converter() + std::string(" byte ") + toHex(byte);
+    if (!c) {
+      for (const auto& [ch, written] : vnTables().cp1258Upper) EXPECT_NE(static_cast<unsigned char>(written), b) << at;
+      continue;
+    }
+    ++assigned;
+    ASSERT_EQ(c->size(), 1u) << at;
+    const std::string text = utf8Of(c->front());
+    const std::optional<std::string> want = test::cp1258Encode(text);
+    ASSERT_TRUE(want.has_value()) << at;
+    EXPECT_EQ(toHex(encodeVN(text, 0)), toHex(*want)) << at;
+    if (const std::string nfd = decomposed(text); nfd != text) {
+      ++decomposable;
+      EXPECT_EQ(toHex(encodeVN(nfd, 0)), toHex(*want)) << at << " spelled " << toHex(nfd);
+    }
+  }
+  EXPECT_EQ(assigned, 119);
+  EXPECT_EQ(decomposable, 50);
+}
+
+// What the printer prints for kind 0 is the text itself, for every
+// character of the code page and every Vietnamese letter.
+TEST(PrintedVN, CodePageTextPrintsAsTyped) {
+  std::string all;
+  for (const auto& [c, byte] : vnTables().cp1258Upper)
+    if (c < 0x0300 || c > 0x036F) all += utf8Of(c) + " ";
+  for (const auto& [c, bytes] : vnTables().cp1258Letters) all += utf8Of(c);
+  EXPECT_EQ(printedVN(all, 0), all);
+  EXPECT_EQ(printedVN("a😀–b", 0), "a?–b");
+  EXPECT_EQ(printedVN(std::string("a\0b", 3), 0), std::string("a\0b", 3));
+  EXPECT_EQ(printedVN("Số “1” e\xCC\x82\xCC\x81", 2), "So \"1\" e");
+  EXPECT_EQ(printedVN("Số e\xCC\x82\xCC\x81", 1), "Số ế");
 }
 
 // Each vowel family as it decomposes: base letter, the mark that makes the
@@ -161,10 +225,17 @@ const Case kCases[] = {
     {"So_utf8", "Số", 1, "53e1bb91"},
     {"Da_cp1258", "Đà", 0, "d0e0"},
     {"Da_plain", "Đà", 2, "4461"},
-    {"EnDash_cp1258", "a–b", 0, "613f62"},
-    {"EnDash_plain", "–", 2, "3f"},
-    {"LatinNotVietnamese", "éçñ", 0, "e93f3f"},
-    {"LatinNotVietnamese_plain", "éçñ", 2, "653f3f"},
+    {"EnDash_cp1258", "a–b", 0, "619662"},
+    {"EnDash_plain", "a–b", 2, "612d62"},
+    {"LatinOfTheCodePage", "éçñ", 0, "e9e7f1"},
+    {"LatinOfTheCodePage_plain", "éçñ", 2, "65636e"},
+    {"NotInTheCodePage", "ŁĀ\u2212\u2009", 0, "3f3f3f3f"},
+    {"NoStandIn", "§¶‰ŁĀ", 2, "3f3f3f3f3f"},
+    // The clinic line pasted from a word processor.
+    {"PricePasted_cp1258", "Phí khám: 50.000₫ – “Ưu tiên”", 0,
+     "5068ed206b68e16d3a2035302e303030fe20962093dd75207469ea6e94"},
+    {"PricePasted_plain", "Phí khám: 50.000₫ – “Ưu tiên”", 2,
+     "506869206b68616d3a2035302e30303064202d20225575207469656e22"},
     {"Empty0", "", 0, ""},
     {"Empty1", "", 1, ""},
     {"Empty2", "", 2, ""},
@@ -207,6 +278,65 @@ const Case kCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeVN, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Kind 2 writes ASCII stand-ins for what people paste from word processors.
+struct StandInCase {
+  const char* text;
+  const char* plain;
+};
+
+const StandInCase kStandInCases[] = {
+    {"a – b — c ‒ d − e ‐ f", "a - b - c - d - e - f"},
+    {"“Ưu tiên” „x“ «y» ″", "\"Uu tien\" \"x\" \"y\" \""},
+    {"‘a’ ‚b‘ ‹c› ′ ´", "'a' 'b' 'c' ' '"},
+    {"Chờ…", "Cho..."},
+    {"• Khám · Xét nghiệm", "- Kham - Xet nghiem"},
+    {"50.000₫ 5€ 5£ 5¥ 5¢", "50.000d 5EUR 5GBP 5JPY 5c"},
+    {"© ® ™", "(c) (R) (TM)"},
+    {"37°C 2×3 6÷2 ±1", "37oC 2x3 6/2 +/-1"},
+    {"½ ¼ ¾ x² ¹ ³ 1ª 2º", "1/2 1/4 3/4 x2 1 3 1a 2o"},
+    {"Tầng 2 → Phòng 5 ← ra", "Tang 2 -> Phong 5 <- ra"},
+    {"a\u00A0b\u2009c\u202Fd\u3000e\u2007f", "a b c d e f"},
+    {"mềm\u00ADmại\u200B\u200C\u200D\u2060\uFEFF!", "memmai!"},
+    {"Ñandú Ærø ßüÿ Œuf Ÿ ç", "Nandu AEro ssuy OEuf Y c"},
+    {"§ ¶ ‰ ¤ ‡ ¿", "? ? ? ? ? ?"},
+};
+
+TEST(EncodeVNPlain, StandIns) {
+  for (const StandInCase& c : kStandInCases) {
+    EXPECT_EQ(encodeVN(c.text, 2), c.plain) << c.text;
+    // Spelled decomposed, the same.
+    EXPECT_EQ(encodeVN(decomposed(c.text), 2), c.plain) << c.text;
+  }
+}
+
+// The stand-ins are printable ASCII, for characters that are neither
+// ASCII, nor table letters, nor white space (those have rules of their own).
+TEST(EncodeVNPlain, StandInTableIsPrintableAsciiForOtherCharacters) {
+  const VNTables& t = vnTables();
+  for (const auto& [c, ascii] : t.plainStandIns) {
+    EXPECT_GE(c, 0x80u) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_FALSE(t.plainLetters.contains(c)) << std::hex << static_cast<std::uint32_t>(c);
+    EXPECT_FALSE(isSpace(c)) << std::hex << static_cast<std::uint32_t>(c);
+    for (char ch : ascii) EXPECT_TRUE(ch >= 0x20 && ch < 0x7F) << std::hex << static_cast<std::uint32_t>(c);
+  }
+}
+
+// Text without any of the new characters keeps its bytes: ASCII and every
+// Vietnamese letter in one string, under kinds 0 and 2.
+TEST(EncodeVN, AsciiAndLettersKeepTheirBytes) {
+  std::string text, cp1258, plain;
+  for (char ch = 0x20; ch < 0x7F; ++ch) text += ch;
+  cp1258 = toHex(text);
+  plain = text;
+  for (const Letter& l : kLetters) {
+    text += l.utf8;
+    cp1258 += l.cp1258;
+    plain += l.plain;
+  }
+  EXPECT_EQ(toHex(encodeVN(text, 0)), cp1258);
+  EXPECT_EQ(encodeVN(text, 2), plain);
+}
 
 }  // namespace
 }  // namespace qv

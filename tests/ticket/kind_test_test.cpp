@@ -22,9 +22,11 @@ TEST(KindTest, SiraSampleInBothEncodings) {
   EXPECT_EQ(siraSample.size(), 79u);
   const Bytes k0 = encodeVN(siraSample, 0);
   EXPECT_EQ(k0.size(), 55u);
+  // The en dash is the code page's byte 96, and a hyphen without diacritics.
   EXPECT_TRUE(toHex(k0).starts_with("53f4ec207468fdec")) << toHex(k0);
+  EXPECT_NE(toHex(k0).find("6e209620e3e2f0"), std::string::npos) << toHex(k0);
   EXPECT_TRUE(toHex(k0).ends_with("ddecddf20d0a")) << toHex(k0);
-  EXPECT_EQ(encodeVN(siraSample, 2), "So thu tu cua ban ? aadeoou AAEEOOOOUU\r\n");
+  EXPECT_EQ(encodeVN(siraSample, 2), "So thu tu cua ban - aadeoou AAEEOOOOUU\r\n");
 }
 
 TEST(KindTest, SiraSteps) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
+#include "text/words.h"
 #include "ticket/programmes.h"
 #include "ticket/text_body.h"
 
@@ -102,6 +103,23 @@ TEST(Pelo, TooLongFailsBeforeSendingAnything) {
     EXPECT_TRUE(steps.error().msg.starts_with("nội dung quá dài (")) << steps.error().msg;
     EXPECT_TRUE(steps.error().msg.ends_with("/1024 byte) – hãy rút ngắn các dòng")) << steps.error().msg;
   }
+}
+
+// The block's length counts the bytes as sent: an ellipsis is one byte of
+// code page 1258 and three without diacritics.
+TEST(Pelo, BlockLengthCountsTheBytesOfEachEncoding) {
+  Config c = textConfig(0);
+  c.Lines[0].Text.clear();
+  for (int i = 0; i < 300; ++i) c.Lines[0].Text += "…";
+  EXPECT_TRUE(buildUpload(c, kNow, false)) << "code page 1258";
+  c.Kind = 2;
+  const TextParts p = textParts(c, 2, kNow);
+  const size_t length = 2 + p.before.size() + 1 + p.after.size() + 1 + digitsOnly(c.Start).size() + 1 +
+                        std::string(trimSpace(c.QR)).size() + 1;
+  ASSERT_GT(length, 1024u);
+  const Result<Steps> steps = buildUpload(c, kNow, false);
+  ASSERT_FALSE(steps);
+  EXPECT_EQ(steps.error().msg, "nội dung quá dài (" + std::to_string(length) + "/1024 byte) – hãy rút ngắn các dòng");
 }
 
 TEST(Pelo, TestHintIsPlainAscii) {

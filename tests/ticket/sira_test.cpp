@@ -53,6 +53,28 @@ TEST(Sira, Text2BytesJoinsWords) {
   }
 }
 
+// The 48-byte limit counts the bytes as sent: the code page's one byte for
+// an ellipsis or a dong sign, three and one without diacritics.
+TEST(Sira, LimitCountsTheBytesOfEachEncoding) {
+  struct Case {
+    std::int64_t kind;
+    int letters;
+    bool fits;
+  } cases[] = {{0, 46, true}, {0, 47, false}, {2, 44, true}, {2, 45, false}, {1, 46, true}};
+  for (const Case& cs : cases) {
+    Config c = siraConfig(cs.kind);
+    c.Text2 = std::string(static_cast<size_t>(cs.letters), 'A') + "…₫";
+    const size_t n = text2Bytes(c).size();
+    EXPECT_EQ(n, static_cast<size_t>(cs.letters) + (cs.kind == 2 ? 4 : 2)) << cs.kind;
+    const Result<Steps> steps = buildUpload(c, kNow, false);
+    EXPECT_EQ(steps.has_value(), cs.fits) << cs.kind << " " << cs.letters;
+    if (!steps) {
+      EXPECT_EQ(steps.error().msg, "văn bản cho máy in hãng 2 dài " + std::to_string(n) +
+                                       " byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn");
+    }
+  }
+}
+
 TEST(Sira, ParseIP) {
   struct Case {
     const char* in;

@@ -18,7 +18,7 @@ enum class Table { Ascii, Cp1258, Utf8 };
 // "ASCII", "CP1258" or "UTF-8", for transcripts and the console.
 const char* tableName(Table t);
 
-// The character of a code page 1258 byte. The five bytes the code page leaves
+// The character of a code page 1258 byte. The nine bytes the code page leaves
 // unassigned (81 8A 8D..90 9A 9D 9E) give U+FFFD, like any other byte it
 // cannot print.
 char32_t cp1258Char(std::uint8_t b);

@@ -45,8 +45,9 @@ void cutFull(Parser& p, std::string_view) { p.e.cut(false, 0); }
 void cutPartial(Parser& p, std::string_view) { p.e.cut(true, 0); }
 void lineSpacing(Parser& p, std::string_view cmd) { p.e.spacing = arg(cmd); }
 void reverseDots(Parser& p, std::string_view cmd) { p.e.reverse(arg(cmd)); }
-// ESC e counts in quarter millimetres, 2 dots at 8 dots per mm.
-void reverseQuarters(Parser& p, std::string_view cmd) { p.e.reverse(2 * arg(cmd)); }
+// ESC e n: print and reverse feed n lines of the line spacing in force
+// (ESC K counts dots).
+void reverseLines(Parser& p, std::string_view cmd) { p.e.reverse(arg(cmd) * p.e.spacing); }
 void printImage(Parser& p, std::string_view cmd) { p.e.image(arg(cmd), u8(cmd[3])); }
 
 void feedLines(Parser& p, std::string_view cmd) {
@@ -119,7 +120,7 @@ constexpr Command kCommands[] = {
     {kEsc, '3', 3, lineSpacing, nullptr},
     {kEsc, 'd', 3, feedLines, nullptr},
     {kEsc, 'K', 3, reverseDots, nullptr},
-    {kEsc, 'e', 3, reverseQuarters, nullptr},
+    {kEsc, 'e', 3, reverseLines, nullptr},
     {kEsc, 'N', 4, siraSetup, nullptr},
     {kEsc, ' ', 3, nullptr, nullptr},
     {kEsc, '-', 3, nullptr, nullptr},
