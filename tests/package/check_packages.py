@@ -32,6 +32,7 @@ SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdl
                "winspool.drv", "ws2_32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
                "advapi32.dll", "shlwapi.dll", "bcrypt.dll", "version.dll", "ntdll.dll"}
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvan"
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 WAIT_S = 120
 
 
@@ -227,6 +228,11 @@ def check_installer(pkg, version):
     expect("the window saved its settings", os.path.isfile(settings), os.listdir(folder))
     expect("inside the user's AppData", os.path.realpath(settings).startswith(os.path.realpath(unix_path(local))))
 
+    # "Khởi động cùng Windows", as the program's menus set it.
+    exe = local + r"\Programs\Quorvan\quorvan.exe"
+    r = wine("reg", "add", RUN_KEY, "/v", "Quorvan", "/t", "REG_SZ", "/d", f'"{exe}" --tray', "/f")
+    expect("start with Windows set", r.returncode == 0, r.stdout + r.stderr)
+
     r = wine(os.path.join(folder, "uninstall.exe"), "/S")
     expect("silent uninstall started", r.returncode == 0, r.stdout + r.stderr)
     # The uninstaller runs from a copy of itself and returns at once.
@@ -235,6 +241,7 @@ def check_installer(pkg, version):
         expect(f"{f} removed", not os.path.exists(os.path.join(folder, f)))
     expect("shortcut removed", not os.path.exists(shortcut))
     expect("uninstall entry removed", not reg_has_key(UNINSTALL_KEY))
+    expect("start with Windows removed", wine("reg", "query", RUN_KEY, "/v", "Quorvan").returncode != 0)
     expect("the user's settings are kept", os.path.isfile(settings))
     shutil.rmtree(folder, ignore_errors=True)
 
