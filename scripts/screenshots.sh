@@ -8,7 +8,10 @@
 #     1920 × 1080 at 150 % (144 DPI), and 1024 × 600, where the window stops
 #     shrinking and scrolls;
 #   - an upload while it waits for a printer that does not answer, and after
-#     a refused connection (both on loopback).
+#     a refused connection (both on loopback);
+#   - the notification area on a Wine desktop with a taskbar: the icon's
+#     menu, and the balloon of a daily re-upload that failed (the lower part
+#     of the screen, where they show).
 # Each state is set by a settings file written beside a copy of quorvan.exe;
 # quorvan-probe starts it, waits for its window and clicks its buttons. The pictures go
 # to build/screenshots/.
@@ -149,6 +152,33 @@ read -r port <&3
 settings true 0 0 "$port" && shoot 96dpi-job-running 1280x960 129 1
 settings true 2 0 "$(closed_port)" && shoot 96dpi-job-error 1280x960 129 2
 exec 3<&-
+
+# tray_shots: the program on a Wine desktop named "shell", which has a
+# taskbar and a notification area. The daily re-upload is due (last upload
+# long ago) to a closed port: quorvan-probe sends the 30-second tick, the
+# re-upload fails and its balloon shows; then, on a fresh start, the icon's
+# menu. Only the lower part of the screen is kept.
+tray_shot() {
+  local name=$1 action=$2
+  rm -f "$stage/ready"
+  xvfb-run -a -s "-screen 0 1280x960x24" bash -c '
+    desk="wine explorer /desktop=shell,1280x960"
+    $desk "'"$stage"'/quorvan-probe.exe" show \
+      "$(winepath -w "'"$stage"'/quorvan.exe")" QuorvanWnd "$(winepath -w "'"$stage"'/ready")" >/dev/null 2>&1 &
+    for _ in $(seq 900); do [ -f "'"$stage"'/ready" ] && break; sleep 0.1; done
+    sleep 1
+    $desk "'"$stage"'/quorvan-probe.exe" '"$action"' >/dev/null 2>&1
+    sleep 3
+    import -window root -crop 1280x400+0+560 +repage "'"$out/$name.png"'"
+    wineserver -k >/dev/null 2>&1 || true
+  '
+  echo "screenshots: $out/$name.png"
+}
+settings true 0 0 "$(closed_port)"
+sed -i 's/"version": 4/"autoDaily": true, "lastUpload": "2000-01-01", "version": 4/' "$stage/fendral.json"
+tray_shot 96dpi-tray-balloon tick
+tray_shot 96dpi-tray-menu "menu 1262 940"
+rm -f "$stage/fendral.log"
 
 if [ -n "$before" ]; then
   mkdir -p "$stage/before"

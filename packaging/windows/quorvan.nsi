@@ -139,4 +139,6 @@ Section "Uninstall"
   RMDir "$INSTDIR"
   Delete "$SMPROGRAMS\${APP}.lnk"
   DeleteRegKey HKCU "${UNINST_KEY}"
+  ; "Khởi động cùng Windows", set from the program's menus.
+  DeleteRegValue HKCU "Software\Microsoft\Windows\CurrentVersion\Run" "Quorvan"
 SectionEnd

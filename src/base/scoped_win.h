@@ -76,6 +76,15 @@ struct UnregisterClassFn {
   HINSTANCE module = nullptr;
   void operator()(const wchar_t* name) const { UnregisterClassW(name, module); }
 };
+struct LocalFreeFn {
+  void operator()(void* p) const { LocalFree(p); }
+};
+struct DestroyMenuFn {
+  void operator()(HMENU h) const { DestroyMenu(h); }
+};
+struct RegCloseKeyFn {
+  void operator()(HKEY h) const { RegCloseKey(h); }
+};
 
 // A kernel object handle (mutex, file, process, thread).
 using UniqueHandle = Scoped<HANDLE, CloseHandleFn>;
@@ -91,6 +100,10 @@ using Bitmap = GdiObject<HBITMAP>;
 using Icon = Scoped<HICON, DestroyIconFn>;
 // A registered window class (by name), unregistered from its module.
 using WindowClass = Scoped<const wchar_t*, UnregisterClassFn>;
+// A menu that belongs to no window (a popup menu).
+using Menu = Scoped<HMENU, DestroyMenuFn>;
+// An open registry key.
+using RegKey = Scoped<HKEY, RegCloseKeyFn>;
 
 // A memory device context compatible with the screen; null when it cannot
 // be made.

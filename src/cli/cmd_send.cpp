@@ -1,6 +1,7 @@
 // quorvan-cli send: a job sent to one printer or to many at once, with the
 // texts the window shows for it.
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include "base/clock.h"
 #include "cli/commands.h"
 #include "cli/jobs.h"
+#include "cli/journal.h"
 #include "cli/parallel.h"
 #include "cli/printers.h"
 #include "link/link.h"
@@ -21,7 +23,7 @@ namespace {
 constexpr std::string_view kUsageText =
     "Usage: quorvan-cli send --config FILE [--host ADDR[:PORT]]... [--config FILE [--host ...]...]...\n"
     "                        [--upload | --test | --kind-test | --queue-off]\n"
-    "                        [--now YYYY-MM-DDTHH:MM] [--parallel N]\n"
+    "                        [--now YYYY-MM-DDTHH:MM] [--parallel N] [--no-journal]\n"
     "Sends a job to the printer over the link chosen in the settings (LAN or\n"
     "print queue), step by step with its pauses. Without a job flag the job is\n"
     "the upload of the ticket template, as for steps.\n"
@@ -39,12 +41,17 @@ constexpr std::string_view kUsageText =
     "  --queue-off    switch the printer's numbering mode off\n"
     "  --now TIME     local time the ticket is built for (default: now)\n"
     "  --parallel N   printers served at the same time (1 to 64, default 8)\n"
+    "  --no-journal   write no journal line (below)\n"
     "One printer: progress goes to standard error; the outcome, as the window\n"
     "shows it, to standard output, or \"Lỗi: ...\" to standard error.\n"
     "Several printers: they are served in parallel, and a failure on one never\n"
     "stops the others; standard output gets one result line per printer as it\n"
     "finishes (\"ADDRESS: outcome\", the settings file added in parentheses when\n"
     "there are several) and the last line \"N printers programmed, M failed\".\n"
+    "Every printer's outcome is also appended to the journal beside its settings\n"
+    "file (NAME.log for NAME.json; at 1 MiB it moves to NAME.log.1): the time,\n"
+    "the job, the printer, OK or the error, the duration. A journal that cannot\n"
+    "be written is named on standard error and fails nothing.\n"
     "Exit status: 0 sent (to every printer), 1 the job could not be built or\n"
     "sent (to some printer), 2 usage error or, with one printer, a settings\n"
     "file that cannot be read.\n";
@@ -164,16 +171,23 @@ void recordUpload(const Args& a, Config c, const std::string& path) {
 }
 
 // One printer, as the window does it.
-int sendOne(const Args& a, Job job, const Loaded& file, const Printer& p) {
+int sendOne(const Args& a, Job job, const Loaded& file, const Printer& p, JobJournal& journal) {
   if (!file.cfg) return kUsage;  // loadSettings has said why
-  if (!file.steps) return failed(file.steps.error().msg);
+  const std::string target = linkTarget(p.cfg);
+  if (!file.steps) {
+    journal.note(file.path, target, file.steps.error().msg, {});
+    return failed(file.steps.error().msg);
+  }
   const JobTexts texts = textsOf(job);
   std::fprintf(stderr, "%s\n", texts.working);
   LinkOptions o;
   o.progress = [&](const StepProgress& s) {
     std::fprintf(stderr, "bước %zu/%zu: %zu byte → %s\n", s.number, s.count, s.bytes, p.label.c_str());
   };
-  if (auto sent = runSteps(p.cfg, *file.steps, o); !sent) return failed(sent.error().msg);
+  const auto start = std::chrono::steady_clock::now();
+  const Status sent = runSteps(p.cfg, *file.steps, o);
+  journal.note(file.path, target, sent ? "" : sent.error().msg, since(start));
+  if (!sent) return failed(sent.error().msg);
   std::printf("%s\n", doneText(texts, localNow()).c_str());
   if (job == Job::Upload) recordUpload(a, *file.cfg, file.path);
   return kOk;
@@ -181,7 +195,7 @@ int sendOne(const Args& a, Job job, const Loaded& file, const Printer& p) {
 
 // Every printer, at most `parallel` at a time; one result line each.
 int sendMany(const Args& a, Job job, const std::vector<Loaded>& files, const std::vector<Printer>& printers,
-             std::size_t parallel) {
+             std::size_t parallel, JobJournal& journal) {
   const JobTexts texts = textsOf(job);
   std::fprintf(stderr, "%s\n", texts.working);
   std::mutex out;  // one line at a time on either stream
@@ -194,7 +208,9 @@ int sendMany(const Args& a, Job job, const std::vector<Loaded>& files, const std
       std::lock_guard lock(out);
       std::fprintf(stderr, "%s: bước %zu/%zu: %zu byte\n", p.label.c_str(), s.number, s.count, s.bytes);
     };
+    const auto start = std::chrono::steady_clock::now();
     Status sent = file.steps ? runSteps(p.cfg, *file.steps, o) : Status(std::unexpected(file.steps.error()));
+    if (file.cfg) journal.note(file.path, linkTarget(p.cfg), sent ? "" : sent.error().msg, since(start));
     ok[i] = sent.has_value();
     const std::string outcome = sent ? doneText(texts, localNow()) : "Lỗi: " + sent.error().msg;
     std::lock_guard lock(out);
@@ -226,6 +242,7 @@ int cmdSend(Args& a) {
   const std::optional<LocalTime> now = nowArg(a);
   const std::optional<std::size_t> parallel = parallelArg(a);
   const Job job = jobFlag(a);
+  JobJournal journal(a, job, !a.flag("no-journal"));
   const auto groups = groupPrinters(options);
   if (!groups) a.error(groups.error().msg);
   if (groups && groups->empty()) a.error("--config FILE is required: it names the printer to send to");
@@ -234,8 +251,8 @@ int cmdSend(Args& a) {
   const std::vector<Loaded> files = loadAll(a, *groups, *now, job);
   const std::vector<Printer> printers = printersOf(a, files);
   if (a.bad()) return kUsage;
-  if (printers.size() == 1) return sendOne(a, job, files[0], printers[0]);
-  return sendMany(a, job, files, printers, *parallel);
+  if (printers.size() == 1) return sendOne(a, job, files[0], printers[0], journal);
+  return sendMany(a, job, files, printers, *parallel, journal);
 }
 
 }  // namespace qv::cli

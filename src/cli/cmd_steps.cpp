@@ -13,6 +13,7 @@ namespace {
 constexpr std::string_view kUsageText =
     "Usage: quorvan-cli steps [--config FILE] [--now YYYY-MM-DDTHH:MM]\n"
     "                         [--upload | --test | --kind-test | --queue-off] [--raw FILE]\n"
+    "                         [--no-journal]\n"
     "Builds the steps of a job from the settings, sends nothing, and prints one\n"
     "line per step: the wait after it in milliseconds, a space, and its bytes as\n"
     "lowercase hex. Without a job flag the job is the upload, as for send.\n"
@@ -23,6 +24,8 @@ constexpr std::string_view kUsageText =
     "  --kind-test    print the ticket in the three encodings\n"
     "  --queue-off    switch the printer's numbering mode off\n"
     "  --raw FILE     write the bytes of all steps, one after the other, to FILE\n"
+    "  --no-journal   taken as send takes it; steps talks to no printer and so\n"
+    "                 never writes a journal line\n"
     "Exit status: 0 done, 1 the job could not be built (message on standard\n"
     "error), 2 usage error or a file that cannot be read or written.\n";
 
@@ -37,6 +40,7 @@ int cmdSteps(Args& a) {
   const std::optional<std::string> rawFile = a.value("raw");
   const std::optional<LocalTime> now = nowArg(a);
   const Job job = jobFlag(a);
+  a.flag("no-journal");  // the same options as send, in scripts that build both
   if (a.bad() || !now) return kUsage;
   const std::optional<Config> c = loadSettings(a, configFile);
   if (!c) return kUsage;

@@ -13,6 +13,9 @@
 
 namespace qv::files {
 
+// The running executable's path; nothing when the platform cannot tell.
+std::optional<std::string> exePath();
+
 // Folder of the running executable, without a trailing separator; nothing
 // when the platform cannot tell.
 std::optional<std::string> exeFolder();

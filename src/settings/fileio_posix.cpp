@@ -9,6 +9,7 @@
 #include <random>
 #include <system_error>
 
+#include "base/fd_posix.h"
 #include "settings/fileio.h"
 
 namespace qv::files {
@@ -28,28 +29,6 @@ int openFile(const std::string& path, int flags) {
   } while (fd < 0 && errno == EINTR);
   return fd;
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and reports the result: some file systems report a failed
-  // write only here.
-  bool close() {
-    int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 // Writes all of data; false on any failure.
 bool writeAll(int fd, std::string_view data) {
@@ -71,20 +50,25 @@ std::string parentOf(const std::string& path) {
 
 }  // namespace
 
-std::optional<std::string> exeFolder() {
+std::optional<std::string> exePath() {
   std::string buf(256, '\0');
   for (;;) {
     ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size());
     if (n < 0) return std::nullopt;
     if (static_cast<size_t>(n) < buf.size()) {
       buf.resize(static_cast<size_t>(n));
-      break;
+      return buf;
     }
     buf.resize(buf.size() * 2);
   }
-  auto slash = buf.rfind('/');
+}
+
+std::optional<std::string> exeFolder() {
+  const std::optional<std::string> exe = exePath();
+  if (!exe) return std::nullopt;
+  auto slash = exe->rfind('/');
   if (slash == std::string::npos) return std::nullopt;
-  return slash == 0 ? std::string("/") : buf.substr(0, slash);
+  return slash == 0 ? std::string("/") : exe->substr(0, slash);
 }
 
 std::optional<std::string> userConfigFolder() {

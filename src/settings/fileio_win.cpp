@@ -52,21 +52,26 @@ HANDLE openFile(const std::string& path, DWORD access, DWORD share, DWORD dispos
 
 }  // namespace
 
-std::optional<std::string> exeFolder() {
+std::optional<std::string> exePath() {
   std::wstring buf(MAX_PATH, L'\0');
   for (;;) {
     DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return std::nullopt;
     if (n < buf.size()) {
       buf.resize(n);
-      break;
+      return fromWide(buf);
     }
     if (buf.size() >= 32768) return std::nullopt;  // longer than any Windows path
     buf.resize(buf.size() * 2);
   }
-  auto sep = buf.find_last_of(L"\\/");
-  if (sep == std::wstring::npos) return std::nullopt;
-  return fromWide(std::wstring_view(buf).substr(0, sep));
+}
+
+std::optional<std::string> exeFolder() {
+  const std::optional<std::string> exe = exePath();
+  if (!exe) return std::nullopt;
+  auto sep = exe->find_last_of("\\/");
+  if (sep == std::string::npos) return std::nullopt;
+  return exe->substr(0, sep);
 }
 
 std::optional<std::string> userConfigFolder() {

@@ -12,8 +12,13 @@
 // scale (fit_rules.h). Painting and the controls' rectangles are in content
 // pixels; the client area shows the content moved by `scroll`, which is
 // (0, 0) unless the window scrolls.
+// The Windows headers need windows.h first.
+// clang-format off
 #include <windows.h>
+#include <shellapi.h>
+// clang-format on
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -27,7 +32,9 @@
 #include "link/link.h"
 #include "render/types.h"
 #include "settings/config.h"
+#include "ticket/programmes.h"
 #include "ui/fit_rules.h"
+#include "ui/tray_rules.h"
 #include "win/palette.h"
 
 namespace qv {
@@ -65,6 +72,35 @@ struct Options {
   std::optional<RECT> workArea;
   // Show the window at the end of start-up.
   bool show = true;
+  // Started with --tray: the window stays hidden in the notification area
+  // (shown minimised instead when the icon cannot be added).
+  bool startInTray = false;
+  // What the notification-area icon is handed to; empty means
+  // Shell_NotifyIconW. True when the shell took the request.
+  std::function<bool(DWORD message, const NOTIFYICONDATAW& data)> notify;
+  // Opens a file for the operator (the journal); empty means the system's
+  // program for it. True when one was started.
+  std::function<bool(const std::string& path)> openFile;
+  // The key under HKEY_CURRENT_USER whose value "Quorvan" starts the
+  // program with Windows (autostart.h).
+  std::wstring runKey = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+};
+
+// The window's icon in the notification area (tray.h).
+struct TrayIcon {
+  TrayState state;          // tooltip, failed state, announced failure
+  bool added = false;       // the shell holds the icon
+  bool version4 = false;    // and speaks NOTIFYICON_VERSION_4 to it
+  UINT taskbarCreated = 0;  // broadcast when the taskbar (re)starts
+  win::Icon failedIcon;     // the failed state; empty when the system's warning icon stands in
+};
+
+// The job that runs, for its journal line and the notification area.
+struct JobNote {
+  Job job = Job::Upload;
+  bool daily = false;  // the daily re-upload
+  std::string printer;
+  std::chrono::steady_clock::time_point started;
 };
 
 // What a job's background task leaves for the window thread (jobs.h).
@@ -104,6 +140,12 @@ struct App {
   bool jobIsUpload = false;
   std::string jobErr, jobDoneText;
   std::shared_ptr<JobRecord> job;
+  JobNote jobNote;
+  // The status line has said that the journal cannot be written; said again
+  // only once a line could be written in between.
+  bool journalWarned = false;
+
+  TrayIcon tray;
 
   // Keyboard focus (focus.h): the control that had it when the window was
   // deactivated; the control it was handed to while a job runs, and the
@@ -181,12 +223,15 @@ inline constexpr win::Font App::*kFonts[] = {&App::fontNormal, &App::fontBold,  
 // it found (a damaged or unreadable file, with its warning).
 LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
+// The settings file: Options::settingsPath, or its usual place (cfgPath()).
+std::string settingsPathOf(const App& app);
 
 // Start-up from loading the settings to the 30-second timer: brushes,
 // icons, the window class, the main window sized to fit the work area of its
 // monitor, the fonts of its layout scale, its controls filled from the
-// settings; the window is shown (Options::show) and WM_STARTED posted, on
-// which the print queues are listed and the first preview is drawn. False
+// settings, its system-menu entries; the window is shown (Options::show) and
+// WM_STARTED posted, on which the notification-area icon is added, the print
+// queues are listed and the first preview is drawn. False
 // when the window cannot be created (the App is then left without a window).
 bool createApp(App& app);
 
@@ -201,7 +246,13 @@ void dispatchMessage(HWND main, MSG& msg);
 int runMessageLoop(HWND main);
 
 // The program: single instance, initProcess, createApp, message loop.
+// "--tray" on the command line starts it hidden in the notification area; a
+// second start raises the running window (from the notification area too),
+// unless it is a --tray start itself.
 int runQuorvan(HINSTANCE inst);
+
+// Whether a command line asks for --tray (any letter case).
+bool trayRequested(const wchar_t* commandLine);
 
 // The exact window title and class name.
 inline constexpr const wchar_t* kWindowClass = L"QuorvanWnd";
@@ -218,5 +269,7 @@ inline constexpr UINT WM_JOBDONE = WM_APP + 1;
 // Posted to itself by start-up: what can wait until the window is painted
 // (the print queues and the first preview).
 inline constexpr UINT WM_STARTED = WM_APP + 2;
+// The notification-area icon's callback (tray.h).
+inline constexpr UINT WM_TRAY = WM_APP + 3;
 
 }  // namespace qv

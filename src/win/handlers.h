@@ -16,9 +16,11 @@ void onClose(App& app);
 // ends reads and saves the form as closing does (the window is not
 // destroyed: the system ends the program).
 void onEndSession(App& app, bool ending);
-// WM_STARTED: fills the print queue box and draws the first preview.
+// WM_STARTED: adds the notification-area icon (a --tray start without one
+// shows the window minimised instead), fills the print queue box and draws
+// the first preview.
 void onStarted(App& app);
-// WM_DESTROY: ends the message loop.
+// WM_DESTROY: removes the notification-area icon and ends the message loop.
 void onDestroy(App& app);
 // WM_COMMAND from control `id` with notification `code`.
 void onCommand(App& app, int id, int code);

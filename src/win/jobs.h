@@ -30,14 +30,16 @@ struct JobRecord {
 // chosen. Reads the form, saves the settings and builds the step list at the
 // current time; a build error is shown as "Lỗi: " + message and starts
 // nothing. Otherwise idTestTicket, idUpload and idEncodingTest are disabled
-// and the working text is shown until the job ends.
-void run(App& app, Job job);
+// and the working text is shown until the job ends. `daily` marks the daily
+// re-upload. Every job that starts or fails to build leaves its journal line
+// and its outcome in the notification area (duty.h).
+void run(App& app, Job job, bool daily = false);
 
 // Starts a job from a ready step list with the form's current settings
 // (nothing saved, no model needed, no button disabled); `status` is shown
-// while it runs and `doneText` when it succeeds. Does nothing while a job
-// runs.
-void runRaw(App& app, const std::string& status, const std::string& doneText, Steps steps);
+// while it runs and `doneText` when it succeeds; its journal line names it
+// as `job`. Does nothing while a job runs.
+void runRaw(App& app, Job job, const std::string& status, const std::string& doneText, Steps steps);
 
 // WM_JOBDONE: clears `busy`, enables idTestTicket, idUpload and
 // idEncodingTest again, shows the outcome; a successful upload records

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -7,6 +8,7 @@
 #include "link/link.h"
 #include "ticket/programmes.h"
 #include "win/controls.h"
+#include "win/duty.h"
 #include "win/focus.h"
 #include "win/form.h"
 #include "win/jobs.h"
@@ -92,12 +94,13 @@ void launch(App& app, std::unique_ptr<Task> task) {
 
 int runningJobTasks() { return g_tasks.load(); }
 
-void run(App& app, Job job) {
+void run(App& app, Job job, bool daily) {
   if (job == Job::QueueOff) {
     queueOffCommand(app);
     return;
   }
   if (app.busy || !app.cfg.ModelSet) return;
+  const auto started = std::chrono::steady_clock::now();
   readUI(app);
   saveSettings(app);
   Config settings = app.cfg;  // with its own copy of Lines
@@ -105,8 +108,10 @@ void run(App& app, Job job) {
   const bool upload = job == Job::Upload;
   Result<Steps> steps =
       job == Job::KindTest ? Result<Steps>(buildKindTest(settings, now)) : buildUpload(settings, now, job == Job::Test);
+  app.jobNote = JobNote{job, daily, linkTarget(settings), started};
   if (!steps) {
     setStatus(app, "Lỗi: " + steps.error().msg, colErr);
+    noteJobEnded(app, steps.error().msg);
     return;
   }
   launch(app, makeTask(app, std::move(settings), std::move(*steps), ""));
@@ -117,9 +122,11 @@ void run(App& app, Job job) {
   setStatus(app, upload ? "Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)" : "Đang in thử…", colAccent);
 }
 
-void runRaw(App& app, const std::string& status, const std::string& doneText, Steps steps) {
+void runRaw(App& app, Job job, const std::string& status, const std::string& doneText, Steps steps) {
   if (app.busy) return;
+  app.jobNote = JobNote{job, false, "", std::chrono::steady_clock::now()};
   readUI(app);
+  app.jobNote.printer = linkTarget(app.cfg);
   launch(app, makeTask(app, app.cfg, std::move(steps), doneText));
   app.busy = true;
   app.jobIsUpload = false;
@@ -147,11 +154,12 @@ void onJobDone(App& app) {
   } else {
     setStatus(app, "Đã gửi lệnh in thử – kiểm tra phiếu in ra.", colOK);
   }
+  noteJobEnded(app, app.jobErr);
   app.jobDoneText.clear();
 }
 
 void queueOffCommand(App& app) {
-  runRaw(app, "Đang tắt chế độ lấy số…", "Đã tắt chế độ lấy số trên máy in.", queueOffSteps(app.cfg));
+  runRaw(app, Job::QueueOff, "Đang tắt chế độ lấy số…", "Đã tắt chế độ lấy số trên máy in.", queueOffSteps(app.cfg));
 }
 
 void dailyTick(App& app) {
@@ -159,7 +167,7 @@ void dailyTick(App& app) {
   readUI(app);
   refresh(app);  // keeps the preview's date and time current
   const Config& c = app.cfg;
-  if (c.ModelSet && c.AutoDaily && !c.LastUpload.empty() && ymd(app.now()) != c.LastUpload) run(app, Job::Upload);
+  if (c.ModelSet && c.AutoDaily && !c.LastUpload.empty() && ymd(app.now()) != c.LastUpload) run(app, Job::Upload, true);
 }
 
 }  // namespace qv

@@ -8,7 +8,11 @@ one pixel) and stored as a 32-bit BGRA bitmap with its AND mask, except the
 256-pixel image, which is stored as a PNG (as Windows Vista and later read
 it): uncompressed it would be a quarter of a megabyte of the exe.
 
-Usage: make_icon.py OUTPUT.ico
+With --failed it draws the notification area's failed state instead: the
+same mark with a red badge holding "!" at its lower right, in the small
+sizes the notification area uses.
+
+Usage: make_icon.py [--failed] OUTPUT.ico
 """
 import math
 import os
@@ -19,11 +23,19 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import pngfile  # noqa: E402
 
 SIZES = (16, 24, 32, 48, 64, 128, 256)
+FAILED_SIZES = (16, 20, 24, 32, 40, 48)
 
 DARK = (24, 24, 27)
 DEEP = (9, 9, 11)
 ACCENT = (249, 115, 22)
 ACCENT_DARK = (194, 65, 12)
+WARN = (220, 38, 38)
+WHITE = (255, 255, 255)
+
+# The failed state's badge: centre and radius, and the dark ring around it
+# that sets it off from the ticket.
+BADGE = (180, 180, 72)
+BADGE_RING = 86
 
 
 def rounded_box(px, py, cx, cy, hw, hh, r):
@@ -78,7 +90,21 @@ def over(dst, colour, a):
     return tuple(dst[i] * (1 - a) + colour[i] * a for i in range(3))
 
 
-def render(size):
+def exclamation(px, py):
+    """The "!" inside the badge."""
+    cx, cy, _ = BADGE
+    return min(capsule(px, py, cx, cy - 44, cx, cy + 8, 13), circle(px, py, cx, cy + 40, 13))
+
+
+def badge(rgb, px, py, scale):
+    """The failed state's badge drawn over a pixel of the mark."""
+    cx, cy, r = BADGE
+    rgb = over(rgb, DEEP, cover(circle(px, py, cx, cy, BADGE_RING), scale))
+    rgb = over(rgb, WARN, cover(circle(px, py, cx, cy, r), scale))
+    return over(rgb, WHITE, cover(exclamation(px, py), scale))
+
+
+def render(size, failed=False):
     scale = 256.0 / size  # drawing units per pixel
     rows = []
     for y in range(size):
@@ -95,7 +121,11 @@ def render(size):
             if size >= 32:
                 rgb = over(rgb, ACCENT_DARK, cover(perforation(px, py), scale) * t)
             rgb = over(rgb, DARK, cover(digits(px, py), scale) * t)
-            row.append((round(rgb[0]), round(rgb[1]), round(rgb[2]), round(bg * 255)))
+            alpha = bg
+            if failed:
+                rgb = badge(rgb, px, py, scale)
+                alpha = max(bg, cover(circle(px, py, BADGE[0], BADGE[1], BADGE_RING), scale))
+            row.append((round(rgb[0]), round(rgb[1]), round(rgb[2]), round(alpha * 255)))
         rows.append(row)
     return rows
 
@@ -124,9 +154,14 @@ def rgba_png(width, height, rows):
 
 
 def main():
-    if len(sys.argv) != 2:
+    args = sys.argv[1:]
+    failed = args[:1] == ["--failed"]
+    if failed:
+        args = args[1:]
+    if len(args) != 1:
         sys.exit(__doc__)
-    images = [(s, rgba_png(s, s, render(s)) if s == 256 else bitmap_entry(s, render(s))) for s in SIZES]
+    sizes = FAILED_SIZES if failed else SIZES
+    images = [(s, rgba_png(s, s, render(s)) if s == 256 else bitmap_entry(s, render(s, failed))) for s in sizes]
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, data in images:
@@ -135,7 +170,7 @@ def main():
         offset += len(data)
     for _, data in images:
         out += data
-    with open(sys.argv[1], "wb") as f:
+    with open(args[0], "wb") as f:
         f.write(out)
 
 

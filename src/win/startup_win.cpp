@@ -20,6 +20,7 @@
 #include "win/handlers.h"
 #include "win/paint.h"
 #include "win/screen.h"
+#include "win/tray.h"
 
 namespace qv {
 
@@ -172,9 +173,11 @@ void createFonts(App& app) {
     (app.*kFonts[i]).reset(createFont(app.px(specs[i].height), specs[i].bold, L"Segoe UI"));
 }
 
-LoadedConfig loadSettings(const App& app) {
-  return loadConfigFile(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath);
+std::string settingsPathOf(const App& app) {
+  return app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath;
 }
+
+LoadedConfig loadSettings(const App& app) { return loadConfigFile(settingsPathOf(app)); }
 
 void saveSettings(const App& app) {
   if (app.options.settingsPath.empty())
@@ -239,6 +242,9 @@ bool createApp(App& app) {
     setStatus(app, "Cảnh báo: " + loaded.warning, colErr);
     ShowWindow(app.lblStatus, SW_SHOW);
   }
+  app.tray.state = trayAtStart(app.cfg.LastUpload);
+  app.tray.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+  addSystemMenuEntries(app);
   if (app.options.show) {
     ShowWindow(w, SW_SHOW);
     UpdateWindow(w);
@@ -250,7 +256,15 @@ bool createApp(App& app) {
   return true;
 }
 
+// The icon is added once the message loop runs: the shell's answer can take
+// a while, and while the program waits for it, messages that other programs
+// send the window are already handled.
 void onStarted(App& app) {
+  if (!addTrayIcon(app) && app.options.startInTray) {
+    // No notification area to hide in (no taskbar yet): the taskbar button
+    // keeps the window within reach.
+    ShowWindow(app.hwndMain, SW_SHOWMINNOACTIVE);
+  }
   loadPrinterList(app);
   refresh(app);
 }
@@ -311,20 +325,37 @@ int runMessageLoop(HWND main) {
   return 0;
 }
 
+bool trayRequested(const wchar_t* commandLine) {
+  int n = 0;
+  LPWSTR* raw = CommandLineToArgvW(commandLine, &n);
+  const win::Scoped<LPWSTR*, win::LocalFreeFn> args(raw);
+  if (!raw) return false;
+  for (int i = 1; i < n; ++i)
+    if (lstrcmpiW(raw[i], L"--tray") == 0) return true;
+  return false;
+}
+
 int runQuorvan(HINSTANCE) {
+  const bool tray = trayRequested(GetCommandLineW());
   // The handle stays open until the process ends, which keeps the name taken.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
   const DWORD err = GetLastError();
   win::UniqueHandle single(mutex);
   if (err == ERROR_ALREADY_EXISTS) {
-    if (HWND first = FindWindowW(kWindowClass, nullptr)) {
+    // Hidden in the notification area or minimised, the window comes back;
+    // a start with --tray (the one at sign-in) leaves it as it is.
+    HWND first = FindWindowW(kWindowClass, nullptr);
+    if (first && !tray) {
       ShowWindow(first, SW_RESTORE);
       SetForegroundWindow(first);
     }
     return 0;
   }
   initProcess();
-  App app;
+  Options options;
+  options.show = !tray;
+  options.startInTray = tray;
+  App app(std::move(options));
   if (!createApp(app)) return 0;
   return runMessageLoop(app.hwndMain);
 }

@@ -7,6 +7,7 @@
 #include "win/jobs.h"
 #include "win/paint.h"
 #include "win/screen.h"
+#include "win/tray.h"
 
 namespace qv {
 
@@ -73,6 +74,33 @@ std::optional<LRESULT> desktopMessage(App& app, HWND w, UINT msg, WPARAM wp, LPA
   }
 }
 
+// The notification area and the menus: the icon's callback, the taskbar
+// starting again, minimising to the icon, the window's own system-menu
+// entries. Nothing for any other message.
+std::optional<LRESULT> unattendedMessage(App& app, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_TRAY) {
+    onTrayMessage(app, wp, lp);
+    return 0;
+  }
+  if (app.tray.taskbarCreated != 0 && msg == app.tray.taskbarCreated) {
+    addTrayIcon(app);
+    return 0;
+  }
+  switch (msg) {
+    case WM_SIZE:
+      onSize(app, wp);
+      return std::nullopt;
+    case WM_SYSCOMMAND:
+      if (onSysCommand(app, wp)) return 0;
+      return std::nullopt;
+    case WM_INITMENUPOPUP:
+      if (HIWORD(lp)) refreshSystemMenu(app, reinterpret_cast<HMENU>(wp));
+      return std::nullopt;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -107,6 +135,7 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
       default:
         if (std::optional<LRESULT> r = desktopMessage(app, w, msg, wp, lp)) return *r;
+        if (std::optional<LRESULT> r = unattendedMessage(app, msg, wp, lp)) return *r;
         break;
     }
   } catch (const std::bad_alloc&) {
@@ -115,6 +144,9 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
   return DefWindowProcW(w, msg, wp, lp);
 }
 
-void onDestroy(App&) { PostQuitMessage(0); }
+void onDestroy(App& app) {
+  removeTrayIcon(app);
+  PostQuitMessage(0);
+}
 
 }  // namespace qv

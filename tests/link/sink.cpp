@@ -4,7 +4,7 @@
 
 namespace qv::test {
 
-Sink::Sink(std::vector<Peer> plan, bool v6) : plan_(std::move(plan)) {
+Sink::Sink(std::vector<Peer> plan, bool v6, int port) : plan_(std::move(plan)), port_(port) {
   listener_ = listenLoopback(v6, 8, 4096, &port_);
   if (ok()) thread_ = std::thread([this] { loop(); });
 }

@@ -19,7 +19,8 @@ enum class Peer {
 class Sink {
  public:
   // plan[i] is how connection i is treated; Read for the ones past the plan.
-  explicit Sink(std::vector<Peer> plan = {}, bool v6 = false);
+  // On `port`, or a free one when it is 0.
+  explicit Sink(std::vector<Peer> plan = {}, bool v6 = false, int port = 0);
   ~Sink();
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;

@@ -28,7 +28,7 @@ class Lent {
 }  // namespace
 
 Sock listenLoopback(bool v6, int backlog, int rcvbuf, int* port) {
-  auto l = net::listenOn(v6 ? "::1" : "127.0.0.1", 0, backlog, rcvbuf);
+  auto l = net::listenOn(v6 ? "::1" : "127.0.0.1", *port, backlog, rcvbuf);
   if (!l) return kNoSock;
   *port = l->port;
   return l->socket.release();

@@ -12,6 +12,7 @@ inline constexpr Sock kNoSock = -1;
 
 // A listener on 127.0.0.1 (or ::1) with the given accept backlog; a small
 // receive buffer (rcvbuf > 0) is inherited by the accepted connections.
+// *port is the port to listen on (0: a free one) and receives the port.
 // kNoSock when it cannot be made (e.g. no IPv6 on the machine).
 Sock listenLoopback(bool v6, int backlog, int rcvbuf, int* port);
 // True when s has something to accept or read within ms.

@@ -47,6 +47,7 @@ def guide_and_designs():
 
 SHIPPED = guide_and_designs()
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvan"
+RUN_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Run"
 WAIT_S = 120
 
 
@@ -263,6 +264,11 @@ def check_installer(pkg, version):
     expect("the window saved its settings", os.path.isfile(settings), os.listdir(folder))
     expect("inside the user's AppData", os.path.realpath(settings).startswith(os.path.realpath(unix_path(local))))
 
+    # "Khởi động cùng Windows", as the program's menus set it.
+    exe = local + r"\Programs\Quorvan\quorvan.exe"
+    r = wine("reg", "add", RUN_KEY, "/v", "Quorvan", "/t", "REG_SZ", "/d", f'"{exe}" --tray', "/f")
+    expect("start with Windows set", r.returncode == 0, r.stdout + r.stderr)
+
     # A design of the user's own, saved beside the ready-made ones.
     own = os.path.join(folder, "examples", "quay-1.json")
     shutil.copy(os.path.join(ROOT, "examples", "phong-kham.json"), own)
@@ -276,6 +282,7 @@ def check_installer(pkg, version):
     expect("the user's own design in examples is kept", os.path.isfile(own))
     expect("shortcut removed", not os.path.exists(shortcut))
     expect("uninstall entry removed", not reg_has_key(UNINSTALL_KEY))
+    expect("start with Windows removed", wine("reg", "query", RUN_KEY, "/v", "Quorvan").returncode != 0)
     expect("the user's settings are kept", os.path.isfile(settings))
     shutil.rmtree(folder, ignore_errors=True)
 

@@ -1,6 +1,8 @@
 // Starts the real program: a second copy must raise the first window and
-// end without opening one of its own; closing the window while a job waits
-// for a printer must end the program at once.
+// end without opening one of its own (also from the notification area, where
+// --tray starts it); closing the window while a job waits for a printer must
+// end the program at once; the daily re-upload fails while the printer is
+// off and succeeds once it is on, and the journal tells both.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,10 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "../link/sink.h"
+#include "base/clock.h"
 #include "base/scoped_win.h"
 #include "base/wintext.h"
 #include "win/app.h"
@@ -107,6 +112,7 @@ struct Stage {
     DeleteFileW(exe.c_str());
     DeleteFileW((dir + L"\\fendral.json").c_str());
     DeleteFileW((dir + L"\\fendral.json.tmp").c_str());
+    DeleteFileW((dir + L"\\fendral.log").c_str());
     RemoveDirectoryW(dir.c_str());
   }
   bool copied = false;
@@ -138,6 +144,41 @@ TEST(SingleInstance, SecondCopyRaisesTheFirstAndExits) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(first.waitExit(30000)) << "closing the window ends the program";
   }
+}
+
+// --tray starts the program hidden in the notification area (minimised on
+// the taskbar where there is none); another --tray start leaves it there, a
+// plain start brings it back.
+TEST(SingleInstance, TrayStartIsHiddenAndASecondStartBringsTheWindowBack) {
+  ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
+  const Stage stage(L"quorvan-tray-");
+  ASSERT_TRUE(stage.copied);
+
+  Program first;
+  ASSERT_TRUE(first.start(stage.exe, L"--tray"));
+  HWND w = waitForWindow(60000);
+  ASSERT_NE(w, nullptr) << "the first copy made no window";
+  DWORD_PTR r = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r));
+  const bool inTray = !IsWindowVisible(w);
+  EXPECT_TRUE(inTray || IsIconic(w)) << "shown as a window at a --tray start";
+
+  for (const wchar_t* args : {L"--tray", L""}) {
+    Program second;
+    ASSERT_TRUE(second.start(stage.exe, args));
+    ASSERT_TRUE(second.waitExit(60000)) << "the second copy did not end";
+    EXPECT_EQ(second.exitCode, 0u);
+    EXPECT_EQ(countMainWindows(), 1);
+    if (*args) {
+      EXPECT_EQ(!IsWindowVisible(w), inTray) << "a second --tray start leaves the window as it is";
+    }
+  }
+  EXPECT_TRUE(IsWindowVisible(w)) << "a plain start brings the window back";
+  EXPECT_FALSE(IsIconic(w));
+  EXPECT_EQ(GetForegroundWindow(), w);
+
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(first.waitExit(30000));
 }
 
 // The job waits for a printer that never answers (the link gives up only
@@ -177,25 +218,50 @@ std::string readAll(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(f), {});
 }
 
+std::vector<std::string> linesOf(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// A virtual printer of its own folder; its print port, once it listens.
+struct VirtualPrinter {
+  std::wstring exe = windowsPath(QUORVAN_PRINTER_EXE), slips, ports;
+  Program process;
+  int port = 0;
+
+  VirtualPrinter(const std::wstring& dir, int listen) : slips(dir + L"\\slips"), ports(dir + L"\\ports.txt") {
+    if (!process.start(exe, L"serve --listen 127.0.0.1:" + std::to_wstring(listen) + L" --control 0 --out \"" +
+                                slips + L"\" --port-file \"" + ports + L"\""))
+      return;
+    for (int i = 0; i < 300 && port == 0; ++i) {
+      Sleep(100);
+      const std::string text = readAll(ports);
+      if (auto at = text.find("print "); at != std::string::npos && text.find("control ") != std::string::npos)
+        port = std::atoi(text.c_str() + at + 6);
+    }
+  }
+  ~VirtualPrinter() {
+    if (port == 0) return;
+    Program stop;
+    if (stop.start(exe, L"stop --port-file \"" + ports + L"\"")) stop.waitExit(30000);
+    process.waitExit(30000);
+    DeleteFileW(ports.c_str());
+    for (const wchar_t* f : {L"phieu-0001.txt", L"phieu-0001.png", L"printer-state.json"})
+      DeleteFileW((slips + L"\\" + f).c_str());
+    RemoveDirectoryW(slips.c_str());
+  }
+};
+
 // The whole road: the window uploads the template to the virtual printer,
 // FEED is pressed there, and the printer prints the first ticket by itself.
 TEST(Program, UploadProgramsTheVirtualPrinter) {
   ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
   const Stage stage(L"quorvan-virtual-");
   ASSERT_TRUE(stage.copied);
-  const std::wstring slips = stage.dir + L"\\slips", ports = stage.dir + L"\\ports.txt";
-  const std::wstring printerExe = windowsPath(QUORVAN_PRINTER_EXE);
-
-  Program printer;
-  ASSERT_TRUE(printer.start(
-      printerExe, L"serve --listen 127.0.0.1:0 --control 0 --out \"" + slips + L"\" --port-file \"" + ports + L"\""));
-  int printPort = 0;
-  for (int i = 0; i < 300 && printPort == 0; ++i) {
-    Sleep(100);
-    const std::string text = readAll(ports);
-    if (auto at = text.find("print "); at != std::string::npos && text.find("control ") != std::string::npos)
-      printPort = std::atoi(text.c_str() + at + 6);
-  }
+  VirtualPrinter printer(stage.dir, 0);
+  const int printPort = printer.port;
   ASSERT_GT(printPort, 0) << "the virtual printer did not start";
 
   std::ofstream(std::filesystem::path(stage.dir + L"\\fendral.json"))
@@ -219,20 +285,57 @@ TEST(Program, UploadProgramsTheVirtualPrinter) {
   EXPECT_TRUE(program.waitExit(30000));
 
   Program feed;
-  ASSERT_TRUE(feed.start(printerExe, L"feed --port-file \"" + ports + L"\""));
+  ASSERT_TRUE(feed.start(printer.exe, L"feed --port-file \"" + printer.ports + L"\""));
   ASSERT_TRUE(feed.waitExit(60000));
   EXPECT_EQ(feed.exitCode, 0u);
-  const std::string slip = readAll(slips + L"\\phieu-0001.txt");
+  const std::string slip = readAll(printer.slips + L"\\phieu-0001.txt");
   EXPECT_NE(slip.find("number 042"), std::string::npos) << slip;
+}
 
-  Program stop;
-  ASSERT_TRUE(stop.start(printerExe, L"stop --port-file \"" + ports + L"\""));
-  stop.waitExit(30000);
-  printer.waitExit(30000);
-  DeleteFileW(ports.c_str());
-  for (const wchar_t* f : {L"phieu-0001.txt", L"phieu-0001.png", L"printer-state.json"})
-    DeleteFileW((slips + L"\\" + f).c_str());
-  RemoveDirectoryW(slips.c_str());
+// The night of a site: the window waits in the notification area, the
+// printer is off at the daily re-upload, and is switched on later at that
+// port. The 30-second ticks are sent by the test.
+TEST(Program, DailyReuploadFailsWhileThePrinterIsOffAndSucceedsOnceItIsOn) {
+  ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
+  const Stage stage(L"quorvan-nightly-");
+  ASSERT_TRUE(stage.copied);
+  const int port = test::freePort();
+  std::ofstream(std::filesystem::path(stage.dir + L"\\fendral.json"))
+      << "{\"connType\": \"tcp\", \"host\": \"127.0.0.1\", \"port\": " << port
+      << ", \"mode\": 1, \"modelSet\": true, \"brand\": 0, \"autoDaily\": true, \"lastUpload\": \"2000-01-01\", "
+         "\"version\": 4}";
+  const std::wstring journalPath = stage.dir + L"\\fendral.log";
+  Program program;
+  ASSERT_TRUE(program.start(stage.exe, L"--tray"));
+  HWND w = waitForWindow(60000);
+  ASSERT_NE(w, nullptr);
+  DWORD_PTR r = 0;
+  ASSERT_TRUE(SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &r));
+
+  const std::string where = " | nạp lại hằng ngày | 127.0.0.1:" + std::to_string(port) + " | ";
+  auto waitForLine = [&](const std::string& outcome) {
+    for (int i = 0; i < 600; ++i) {
+      const auto lines = linesOf(readAll(journalPath));
+      if (!lines.empty() && lines.back().find(where + outcome) != std::string::npos) return true;
+      Sleep(100);
+    }
+    return false;
+  };
+  PostMessageW(w, WM_TIMER, kTimerTick, 0);
+  ASSERT_TRUE(waitForLine("Lỗi: không kết nối được 127.0.0.1:" + std::to_string(port)))
+      << "no failure in the journal:\n" << readAll(journalPath);
+
+  VirtualPrinter printer(stage.dir, port);
+  ASSERT_EQ(printer.port, port) << "the virtual printer did not start on the port";
+  PostMessageW(w, WM_TIMER, kTimerTick, 0);
+  ASSERT_TRUE(waitForLine("OK | ")) << "no success in the journal:\n" << readAll(journalPath);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(program.waitExit(30000));
+
+  const auto lines = linesOf(readAll(journalPath));
+  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_NE(lines[i].find(where + "Lỗi: "), std::string::npos) << lines[i];
+  const std::string saved = readAll(stage.dir + L"\\fendral.json");
+  EXPECT_NE(saved.find("\"lastUpload\": \"" + ymd(localNow()) + "\""), std::string::npos) << saved;
 }
 #endif
 

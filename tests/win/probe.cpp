@@ -15,6 +15,11 @@
 //                                        CLASS is shown and has handled what
 //                                        it had queued, writes FILE (empty);
 //                                        the program keeps running
+//   quorvan-probe menu X Y               opens the running program's
+//                                        notification-area menu at X, Y, as a
+//                                        right click on its icon does
+//   quorvan-probe tick                   the running program's 30-second
+//                                        tick, now
 #include <windows.h>
 
 #include <algorithm>
@@ -127,6 +132,18 @@ int click(int id) {
   return PostMessageW(w, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0) ? 0 : 1;
 }
 
+int menu(int x, int y) {
+  HWND w = FindWindowW(qv::kWindowClass, nullptr);
+  if (!w) return 1;
+  return PostMessageW(w, qv::WM_TRAY, MAKEWPARAM(x, y), MAKELPARAM(WM_CONTEXTMENU, 1)) ? 0 : 1;
+}
+
+int tick() {
+  HWND w = FindWindowW(qv::kWindowClass, nullptr);
+  if (!w) return 1;
+  return PostMessageW(w, WM_TIMER, qv::kTimerTick, 0) ? 0 : 1;
+}
+
 int show(const std::wstring& exe, const std::wstring& cls, const std::wstring& ready) {
   PROCESS_INFORMATION pi{};
   if (!launch(exe, pi)) return 1;
@@ -162,7 +179,10 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"refresh" && argc == 4) return refresh(qv::fromWide(argv[2]), _wtoi(argv[3]));
   if (cmd == L"click" && argc == 3) return click(_wtoi(argv[2]));
   if (cmd == L"show" && argc == 5) return show(argv[2], argv[3], argv[4]);
+  if (cmd == L"menu" && argc == 4) return menu(_wtoi(argv[2]), _wtoi(argv[3]));
+  if (cmd == L"tick" && argc == 2) return tick();
   std::fprintf(stderr,
-               "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE\n");
+               "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE |\n"
+               "       menu X Y | tick\n");
   return 2;
 }

@@ -20,6 +20,17 @@
 
 namespace qv::wintest {
 
+// What the window handed to the notification area (Options::notify).
+struct NotifyCall {
+  DWORD message = 0;
+  UINT flags = 0;
+  std::string tip, infoTitle, info;
+  DWORD infoFlags = 0;
+  HICON icon = nullptr;
+  UINT callback = 0;
+  UINT version = 0;
+};
+
 inline std::string tempPath(const std::string& name) {
   wchar_t dir[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, dir);
@@ -41,7 +52,16 @@ class Window : public ::testing::Test {
   void SetUp() override {
     drain();
     settings = tempPath(::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string(".json"));
-    DeleteFileW(u16(settings).c_str());
+    journalFile = settings.substr(0, settings.size() - 5) + ".log";
+    runKey = L"Software\\Quorvan-tests\\Run-" + std::to_wstring(GetCurrentProcessId());
+    removeFiles();
+  }
+  void removeFiles() const {
+    for (const std::string& f : {settings, settings + ".tmp", journalFile, journalFile + ".1"}) {
+      DeleteFileW(u16(f).c_str());
+      RemoveDirectoryW(u16(f).c_str());
+    }
+    RegDeleteTreeW(HKEY_CURRENT_USER, runKey.c_str());
   }
   void TearDown() override {
     app.reset();
@@ -49,8 +69,7 @@ class Window : public ::testing::Test {
     // meet the next test's listener.
     for (int i = 0; i < 1000 && runningJobTasks() > 0; ++i) Sleep(10);
     drain();
-    DeleteFileW(u16(settings).c_str());
-    DeleteFileW(u16(settings + ".tmp").c_str());
+    removeFiles();
   }
 
   // Creates the window and lets it finish starting (WM_STARTED); the print
@@ -68,6 +87,17 @@ class Window : public ::testing::Test {
     o.dpiScale = scale;
     o.workArea = workArea;
     o.show = false;
+    o.startInTray = startInTray;
+    o.notify = [this](DWORD message, const NOTIFYICONDATAW& d) {
+      notified.push_back({message, d.uFlags, fromWide(d.szTip), fromWide(d.szInfoTitle), fromWide(d.szInfo),
+                          d.dwInfoFlags, d.hIcon, d.uCallbackMessage, d.uVersion});
+      return shellTakes;
+    };
+    o.openFile = [this](const std::string& path) {
+      opened.push_back(path);
+      return true;
+    };
+    o.runKey = runKey;
     app = std::make_unique<App>(std::move(o));
     ASSERT_TRUE(createApp(*app));
     pump(0);
@@ -151,8 +181,14 @@ class Window : public ::testing::Test {
   static bool shown(HWND c) { return c && (GetWindowLongW(c, GWL_STYLE) & WS_VISIBLE); }
   static bool enabled(HWND c) { return c && IsWindowEnabled(c); }
 
-  std::string settings;
+  std::string settings, journalFile;
+  std::wstring runKey;  // in place of the real Run key
   std::vector<std::string> queues;
+  // The notification area: what it was asked, and whether it takes it.
+  std::vector<NotifyCall> notified;
+  bool shellTakes = true;
+  bool startInTray = false;
+  std::vector<std::string> opened;  // files the window opened for the operator
   int clockCalls = 0;
   LocalTime clockNow{2024, 5, 6, 7, 8, 9};
   LinkOptions link;  // for the jobs of the next start()

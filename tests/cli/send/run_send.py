@@ -6,13 +6,14 @@ usage: run_send.py CLI WORKDIR CASE
 The stand-in accepts connections one after another and records the bytes of
 each; the case table below says what the settings file holds, which options
 are given, and what must come out: exit status, standard output, standard
-error, the blocks that arrived (one per connection) and the settings file
-afterwards.
+error, the blocks that arrived (one per connection), the settings file
+afterwards and the lines of its journal (fendral.log).
 """
 import datetime
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -23,6 +24,9 @@ PELO_TEXT = {"mode": 1, "modelSet": True}
 DONE_UPLOAD = re.compile(
     r"^ĐÃ NẠP XONG ✓  \([0-2]\d:[0-5]\d [0-3]\d/[01]\d/\d{4}\)  Bấm nút FEED trên máy in để lấy số\.\n$")
 CONN_ERR = "Lỗi: không kết nối được 127.0.0.1:{port} – kiểm tra IP / cáp mạng\n"
+# A journal line: the time, the job, the printer, the outcome, the duration.
+STAMP = r"\d{4}-\d\d-\d\d \d\d:\d\d:\d\d \| "
+SECONDS = r" \| \d+\.\d s"
 
 
 class Sink:
@@ -74,6 +78,10 @@ def unused_port():
     return port
 
 
+# A loopback port that nothing listens on, for the cases that name one.
+CLOSED = unused_port()
+
+
 def expected_blocks(cli, cfg, job_flags):
     """The non-empty blocks of the job, from the steps command."""
     out = subprocess.run([cli, "steps", "--config", cfg, "--now", NOW] + job_flags,
@@ -84,18 +92,34 @@ def expected_blocks(cli, cfg, job_flags):
 # name: settings (a function of the port), extra arguments, sink options,
 # then what is expected. "blocks" may be a list of hex texts or "steps" (the
 # job's own blocks); "stderr" a list of lines ({port} and {n} filled in) or a
-# regex; "last_upload" the lastUpload value afterwards ("today" or None).
+# regex; "last_upload" the lastUpload value afterwards ("today" or None);
+# "journal" the lines of fendral.log as regexes ({port} and {cfg_port}
+# filled in; [] for no journal at all), "journal_folder" a folder standing
+# where the journal would go.
 CASES = {
     # Without a job flag send uploads, as steps does: never the switch-off.
     "upload_default": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--now", NOW],
         rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
-        blocks="steps", last_upload="today"),
+        blocks="steps", last_upload="today",
+        journal=[STAMP + r"nạp lên máy in \| 127\.0\.0\.1:{port} \| OK" + SECONDS]),
     "queue_off_sira": dict(
         settings=lambda p: tcp({"brand": 1, "modelSet": True}, p), args=["--queue-off"],
         rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
         stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"],
-        blocks=["1f1b160f"]),
+        blocks=["1f1b160f"], journal=[STAMP + r"tắt chế độ lấy số \| 127\.0\.0\.1:{port} \| OK" + SECONDS]),
+    # --no-journal: the job as ever, and no journal.
+    "no_journal": dict(
+        settings=lambda p: tcp({"brand": 1, "modelSet": True}, p), args=["--queue-off", "--no-journal"],
+        rc=0, stdout="Đã tắt chế độ lấy số trên máy in.\n",
+        stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"],
+        blocks=["1f1b160f"], journal=[]),
+    # A journal that cannot be written is named and fails nothing.
+    "journal_unwritable": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW], journal_folder=True,
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        stderr_last=re.compile(r"^quorvan-cli send: không ghi được nhật ký .*fendral\.log\n$"),
+        blocks="steps", last_upload="today"),
     # Switching the mode off needs no chosen model, as in the window.
     "queue_off_tuvo": dict(
         settings=lambda p: tcp({"brand": 2, "modelSet": False}, p), args=["--queue-off"],
@@ -118,10 +142,14 @@ CASES = {
     # the upload is not recorded.
     "upload_fails_midway": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW], sink=dict(close_after=1),
-        rc=1, stdout="", stderr_last=CONN_ERR, blocks="first step", last_upload=None),
+        rc=1, stdout="", stderr_last=CONN_ERR, blocks="first step", last_upload=None,
+        journal=[STAMP + r"nạp lên máy in \| 127\.0\.0\.1:{port} \| Lỗi: không kết nối được 127\.0\.0\.1:{port} – "
+                 r"kiểm tra IP / cáp mạng" + SECONDS]),
     "refused": dict(
         settings=lambda p: tcp({"brand": 1}, unused_port()), args=["--queue-off"], rc=1, stdout="",
-        stderr_last="Lỗi: không kết nối được 127.0.0.1:{cfg_port} – kiểm tra IP / cáp mạng\n", blocks=[]),
+        stderr_last="Lỗi: không kết nối được 127.0.0.1:{cfg_port} – kiểm tra IP / cáp mạng\n", blocks=[],
+        journal=[STAMP + r"tắt chế độ lấy số \| 127\.0\.0\.1:{cfg_port} \| Lỗi: không kết nối được "
+                 r"127\.0\.0\.1:{cfg_port} – kiểm tra IP / cáp mạng" + SECONDS]),
     "spool_without_printer": dict(
         settings=lambda p: {"connType": "usb", "printer": "", "brand": 1}, args=["--queue-off"], rc=1, stdout="",
         stderr_last="Lỗi: chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"\n", blocks=[]),
@@ -132,7 +160,8 @@ CASES = {
         settings=lambda p: {"connType": "usb", "printer": "XP-80C", "brand": 1}, args=["--queue-off"], rc=1,
         stdout="", env=lambda: {"CUPS_SERVER": f"127.0.0.1:{unused_port()}"},
         stderr_first="Đang tắt chế độ lấy số…",
-        stderr_last=re.compile(r'^Lỗi: không mở được máy in "XP-80C" \(.+\)\n$'), blocks=[]),
+        stderr_last=re.compile(r'^Lỗi: không mở được máy in "XP-80C" \(.+\)\n$'), blocks=[],
+        journal=[STAMP + r'tắt chế độ lấy số \| "XP-80C" \| Lỗi: không mở được máy in "XP-80C" \(.+\)' + SECONDS]),
     # --host takes the place of the file's link; the file keeps its own.
     "host_overrides_link": dict(
         settings=lambda p: tcp(PELO_TEXT, unused_port()), args=["--host", "127.0.0.1:{port}", "--now", NOW],
@@ -144,14 +173,15 @@ CASES = {
         stderr=["Đang tắt chế độ lấy số…", "bước 1/1: 4 byte → 127.0.0.1:{port}"], blocks=["1f1b160f"]),
     "model_not_chosen": dict(
         settings=lambda p: tcp({"mode": 1, "modelSet": False}, p), args=["--upload", "--now", NOW], rc=1,
-        stdout="", stderr_last="Lỗi: chưa chọn model máy in\n", blocks=[], last_upload=None),
+        stdout="", stderr_last="Lỗi: chưa chọn model máy in\n", blocks=[], last_upload=None,
+        journal=[STAMP + r"nạp lên máy in \| 127\.0\.0\.1:{port} \| Lỗi: chưa chọn model máy in \| 0\.0 s"]),
     "build_error": dict(
         settings=lambda p: tcp({"mode": 1, "modelSet": True, "brand": 1, "queueIP": "255.255.255.255"}, p),
         args=["--upload", "--now", NOW], rc=1, stdout="", stderr_last=re.compile(r"^Lỗi: .+\n$"), blocks=[]),
     # Usage errors: status 2, nothing sent.
     "two_jobs": dict(
         settings=lambda p: tcp({"brand": 1}, p), args=["--upload", "--test"], rc=2, stdout="",
-        stderr_last=re.compile("at most one"), blocks=[]),
+        stderr_last=re.compile("at most one"), blocks=[], journal=[]),
     "bad_now": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", "05/03/2025"], rc=2, stdout="",
         stderr_last=re.compile("--now"), blocks=[]),
@@ -167,7 +197,17 @@ CASES = {
         stdout=re.compile(r"^(?=(?:.*\n)*127\.0\.0\.1:\d+ \(.*fendral\.json\): Đã tắt chế độ lấy số trên máy in\.\n)"
                           r"(?=(?:.*\n)*no-such-file\.json: Lỗi: không đọc được tệp cài đặt no-such-file\.json\n)"
                           r"(?:.*\n){2}1 printers programmed, 1 failed\n$"),
-        stderr_last=re.compile(r"^127\.0\.0\.1:\d+ \(.*fendral\.json\): bước 1/1: 4 byte\n$"), blocks=["1f1b160f"]),
+        stderr_last=re.compile(r"^127\.0\.0\.1:\d+ \(.*fendral\.json\): bước 1/1: 4 byte\n$"), blocks=["1f1b160f"],
+        journal=[STAMP + r"tắt chế độ lấy số \| 127\.0\.0\.1:{port} \| OK" + SECONDS], no_file_beside=True),
+    # One journal line per printer, in the journal of the file they were
+    # programmed from, in the order they finished.
+    "journal_per_printer": dict(
+        settings=lambda p: tcp({"brand": 1}, p),
+        args=["--host", "127.0.0.1:{port}", "--host", f"127.0.0.1:{CLOSED}", "--queue-off"], rc=1,
+        stdout=re.compile(r"1 printers programmed, 1 failed\n$"), blocks=["1f1b160f"],
+        journal_any_order=[STAMP + r"tắt chế độ lấy số \| 127\.0\.0\.1:{port} \| OK" + SECONDS,
+                           STAMP + r"tắt chế độ lấy số \| 127\.0\.0\.1:{closed} \| Lỗi: không kết nối được "
+                           r"127\.0\.0\.1:{closed} – kiểm tra IP / cáp mạng" + SECONDS]),
     "bad_host": dict(
         settings=lambda p: tcp({"brand": 1}, p), args=["--host", "127.0.0.1:65536"], rc=2, stdout="",
         stderr_last=re.compile("--host wants ADDR or ADDR:PORT"), blocks=[]),
@@ -200,8 +240,14 @@ def main():
     os.chdir(work)
     sink = Sink(**case.get("sink", {}))
     cfg = os.path.join(work, "fendral.json")
-    if os.path.exists(cfg):
-        os.remove(cfg)
+    log = os.path.join(work, "fendral.log")
+    for old in (cfg, log, log + ".1", "no-such-file.log"):
+        if os.path.isdir(old):
+            shutil.rmtree(old)
+        elif os.path.exists(old):
+            os.remove(old)
+    if case.get("journal_folder"):
+        os.mkdir(log)
     args = [cli, "send"] + [a.format(port=sink.port) for a in case["args"]]
     settings = None
     if case["settings"]:
@@ -243,6 +289,27 @@ def main():
             want_date = today if case["last_upload"] == "today" else (settings.get("lastUpload") or "")
             check("lastUpload in the settings file", saved.get("lastUpload", ""), want_date)
             check("port in the settings file", str(saved.get("port")), str(settings["port"]))
+        if "journal" in case:
+            got = None
+            if os.path.isfile(log):
+                with open(log, encoding="utf-8") as f:
+                    got = f.read()
+            if not case["journal"]:
+                check("journal", repr(got), repr(None))
+            else:
+                want = "".join(l.replace("{port}", str(fill["port"])).replace("{cfg_port}", str(fill["cfg_port"])) + "\n"
+                               for l in case["journal"])
+                check("journal", got or "", re.compile("^" + want + "$"))
+        if "journal_any_order" in case:
+            with open(log, encoding="utf-8") as f:
+                got = sorted(f.read().splitlines())
+            want = [l.replace("{port}", str(fill["port"])).replace("{closed}", str(CLOSED))
+                    for l in case["journal_any_order"]]
+            check("journal lines", str(len(got)), str(len(want)))
+            for pattern in want:
+                check("a journal line", "\n".join(got) + "\n", re.compile("^" + pattern + "$", re.M))
+        if case.get("no_file_beside"):
+            check("journal of an unreadable settings file", str(os.path.exists("no-such-file.log")), "False")
     except AssertionError as e:
         print(f"case {name} failed: {e}\n--- status {run.returncode}\n--- stdout\n{out}--- stderr\n{err}"
               f"--- blocks\n{blocks}", file=sys.stderr)
