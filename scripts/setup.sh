@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs (build, both flavours,
 # tests, benchmarks, clang 16 with libFuzzer for the fuzz targets, CUPS for
-# the print-queue link and its tests, NSIS and dpkg for the packages). Safe
-# to run again: only missing packages are installed. The CUPS scheduler is
-# not used: the tests start their own.
+# the print-queue link and its tests, NSIS, dpkg and lintian for the
+# packages). Safe to run again: only missing packages are installed. The
+# CUPS scheduler is not used: the tests start their own.
 set -euo pipefail
 
 packages=(
@@ -16,7 +16,7 @@ packages=(
   zbar-tools libqrencode-dev netcat-openbsd python3
   libutf8proc-dev
   clang-16 libclang-rt-16-dev
-  libcups2-dev cups-daemon cups-client cups nsis dpkg-dev
+  libcups2-dev cups-daemon cups-client cups nsis dpkg-dev lintian
 )
 
 missing=()
