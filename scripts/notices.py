@@ -26,6 +26,7 @@ with the reason: a new dependency cannot ship without its notice.
 """
 import argparse
 import dataclasses
+import functools
 import os
 import re
 import subprocess
@@ -73,6 +74,11 @@ class Use:
         return rule == "always" or (rule == "static" and "static" in self.kinds)
 
 
+def read_text(path):
+    with open(path, errors="replace") as f:
+        return f.read()
+
+
 def run(*cmd, cwd=None):
     r = subprocess.run(cmd, cwd=cwd, capture_output=True, text=True, errors="replace")
     return r
@@ -112,6 +118,8 @@ def is_shared(path):
 
 def ninja_query_inputs(build, targets):
     """The explicit inputs of each target, from `ninja -t query`."""
+    if not targets:
+        return {}
     out = run("ninja", "-C", build, "-t", "query", *targets).stdout
     inputs, current, in_inputs = {}, None, False
     for line in out.splitlines():
@@ -130,6 +138,8 @@ def ninja_query_inputs(build, targets):
 def ninja_deps(build, objects):
     """The files each object was compiled from (its source and every header
     it read), as Ninja recorded them; None for an object with no record."""
+    if not objects:
+        return {}
     out = run("ninja", "-C", build, "-t", "deps", *objects).stdout
     deps, current = {}, None
     for line in out.splitlines():
@@ -147,7 +157,7 @@ def our_objects(build, loaded, members):
     and, of each archive of ours, the members the linker included."""
     objects = [p for p in loaded if not os.path.isabs(p) and not p.endswith(".a")]
     ours = sorted({a for a, _ in members if not os.path.isabs(a)})
-    inputs = ninja_query_inputs(build, ours) if ours else {}
+    inputs = ninja_query_inputs(build, ours)
     for archive, member in members:
         if os.path.isabs(archive):
             continue
@@ -166,7 +176,7 @@ def program_files(build, program):
     if not os.path.isfile(map_path):
         raise Stop(f"{map_path} is missing: build {program} with the project's CMake files (they ask the "
                    "linker for it)")
-    loaded, members = parse_map(open(map_path, errors="replace").read())
+    loaded, members = parse_map(read_text(map_path))
     files = set()
     for path in loaded:
         if os.path.isabs(path) and not path.endswith(".a"):
@@ -177,7 +187,7 @@ def program_files(build, program):
     objects = our_objects(build, loaded, members)
     deps = ninja_deps(build, objects)
     no_record = [o for o in objects if deps.get(o) is None]
-    queried = ninja_query_inputs(build, no_record) if no_record else {}
+    queried = ninja_query_inputs(build, no_record)
     for obj in objects:
         for dep in deps.get(obj) or queried.get(obj, []):
             path = os.path.normpath(os.path.join(build, dep))
@@ -201,16 +211,22 @@ def candidates(path):
     return list(dict.fromkeys(names))
 
 
-def dpkg_owners(paths):
-    """The package owning each path (None when dpkg knows none). dpkg reads
-    its whole database for every search, which takes seconds, so one search
-    lists the owner of every file it knows."""
-    names = {n for p in paths for n in candidates(p)}
+@functools.cache
+def dpkg_index():
+    """{path: package} of every file dpkg knows. dpkg reads its whole
+    database for each search, which takes seconds, so one search lists
+    them all."""
     owner = {}
     for line in run("dpkg-query", "-S", "/*").stdout.splitlines():
         packages, sep, path = line.partition(": /")
-        if sep and "/" + path in names and not line.startswith("diversion by "):
+        if sep and not line.startswith("diversion by "):
             owner.setdefault("/" + path, packages.split(", ")[0].split(":")[0])
+    return owner
+
+
+def dpkg_owners(paths):
+    """The package owning each path (None when dpkg knows none)."""
+    owner = dpkg_index()
     return {p: next((owner[n] for n in candidates(p) if n in owner), None) for p in paths}
 
 
@@ -221,7 +237,7 @@ def is_under(path, folder):
 def source_folders(build, entries):
     """The source folders of the entries that have one, as this build
     configured them (CMake cache)."""
-    cache = open(os.path.join(build, "CMakeCache.txt"), errors="replace").read()
+    cache = read_text(os.path.join(build, "CMakeCache.txt"))
     folders = {}
     for e in entries:
         if e.source:
@@ -300,13 +316,13 @@ def notices_of(use):
     """[(where from, path of the notice)] of a library, one per distinct text."""
     if use.folder:
         e = use.entry
-        version = open(os.path.join(use.folder, e.version_file)).read().strip()
+        version = read_text(os.path.join(use.folder, e.version_file)).strip()
         return [(f"Debian's source package of {e.name} {version}, compiled from {use.folder}",
                  os.path.join(use.folder, e.notice_file))]
     seen, out = set(), []
     for package in sorted(use.packages):
         path = copyright_file(package)
-        text = open(path, errors="replace").read()
+        text = read_text(path)
         if text not in seen:
             seen.add(text)
             out.append((f"Debian package {package} {package_version(package)}", path))
@@ -315,7 +331,7 @@ def notices_of(use):
 
 def version_of(use):
     if use.folder:
-        return upstream(open(os.path.join(use.folder, use.entry.version_file)).read().strip())
+        return upstream(read_text(os.path.join(use.folder, use.entry.version_file)).strip())
     return ", ".join(sorted({upstream(package_version(p)) for p in use.packages}))
 
 
@@ -323,7 +339,7 @@ def licence_of(use):
     if use.entry.licence:
         return use.entry.licence
     for _, path in notices_of(use):
-        paragraphs = parse_deb822(open(path, errors="replace").read())
+        paragraphs = parse_deb822(read_text(path))
         for p in paragraphs:
             if p.get("Files", "").split() == ["*"] and "License" in p:
                 return p["License"].splitlines()[0].strip()
@@ -422,7 +438,7 @@ def dep5_body(text):
 
 def own_licence():
     """(copyright, Expat text) of Quorvan, from LICENSE."""
-    text = open(LICENSE).read()
+    text = read_text(LICENSE)
     m = re.search(r"^Copyright \(c\) (.+)$", text, re.M)
     if not m or not text.startswith("MIT License"):
         raise Stop(f"{LICENSE}: expected the MIT licence with one Copyright line")
@@ -457,7 +473,7 @@ def library_paragraphs(use, program_names, licences):
     if use.folder or len(notices) != 1:
         raise Stop(f"{use.entry.name}: the .deb can only name a library of one Debian package")
     source, path = notices[0]
-    paragraphs = parse_deb822(open(path, errors="replace").read())
+    paragraphs = parse_deb822(read_text(path))
     if not paragraphs or format_url(paragraphs[0].get("Format", "")) != format_url(DEP5_FORMAT):
         raise Stop(f"{path} is not in the machine-readable format")
     files = [p for p in paragraphs if "Files" in p]
@@ -508,7 +524,7 @@ def text_notices(uses, program_names, version):
                 f"Licence:  {licence_of(use)}",
                 f"In:       {', '.join(shown(p) for p in use.programs)}"]
         for source, path in notices_of(use):
-            out += [f"From:     {source}", f"Notice:   {path}", "", open(path, errors="replace").read().rstrip("\n")]
+            out += [f"From:     {source}", f"Notice:   {path}", "", read_text(path).rstrip("\n")]
     return "\n".join(out) + "\n"
 
 
@@ -528,7 +544,7 @@ def listing(uses):
 
 
 def project_version(build):
-    cache = open(os.path.join(build, "CMakeCache.txt"), errors="replace").read()
+    cache = read_text(os.path.join(build, "CMakeCache.txt"))
     m = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.+)$", cache, re.M)
     if not m:
         raise Stop(f"{build}: no project version in CMakeCache.txt")

@@ -103,7 +103,7 @@ windowsPackages() {
   sed "s/@VERSION@/$version/" packaging/doc-truoc.txt >"$texts/doc-truoc.txt"
   windowsText --bom "$texts/doc-truoc.txt" >"$win/đọc trước.txt"
   cp examples/fendral.json "$win/examples/fendral.json"
-  normalise "$win"
+  normalise "$win" "$win"/*.exe
   stamp "$win"
   zipStage "$win" "$out/quorvan-$version-windows-x64.zip"
   packages+=("quorvan-$version-windows-x64.zip")
