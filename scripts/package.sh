@@ -49,7 +49,8 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/linux/CMakeCache.tx
 [ -n "$version" ] || { echo "package.sh: no project version in build/linux" >&2; exit 1; }
 changed=$(dpkg-parsechangelog -l packaging/debian/changelog -S Version)
 [ "$changed" = "$version" ] || {
-  echo "package.sh: packaging/debian/changelog ends at $changed, the project is at $version: add its entry" >&2
+  echo "package.sh: the latest entry of packaging/debian/changelog is $changed, the project is at $version:" \
+    "add an entry for $version" >&2
   exit 1
 }
 out=build/package
