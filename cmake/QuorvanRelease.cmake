@@ -40,9 +40,10 @@ function(quorvan_version_resource target description)
 endfunction()
 
 # quorvan_link_map(<target>): the linker writes a map of the program next to
-# it (<target>.map): every object, archive member and shared library that
-# went in. scripts/notices.py reads it to name the third-party code inside.
+# it (PROGRAM.map: quorvan-cli.map, quorvan-cli.exe.map): every object,
+# archive member and shared library that went in. scripts/notices.py reads
+# it to name the third-party code inside.
 function(quorvan_link_map target)
   get_target_property(dir ${target} BINARY_DIR)
-  target_link_options(${target} PRIVATE "LINKER:-Map=${dir}/${target}.map")
+  target_link_options(${target} PRIVATE "LINKER:-Map=${dir}/${target}${CMAKE_EXECUTABLE_SUFFIX}.map")
 endfunction()

@@ -39,6 +39,8 @@ TABLE = os.path.join(ROOT, "packaging", "third-party.toml")
 LICENSE = os.path.join(ROOT, "LICENSE")
 DEP5_FORMAT = "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"
 COMPILED = (".c", ".cc", ".cpp", ".cxx")
+# Lines of a PE link map that name no file.
+NOT_FILES = {"dll stuff", "linker stubs"}
 NOTICE_RULES = ("always", "static", "none")
 RULE = "-" * 78
 
@@ -104,7 +106,7 @@ def load_table(path):
 def parse_map(text):
     """The input files (LOAD lines) and the archive members included, from
     a GNU ld link map. Paths as the linker saw them."""
-    loaded = re.findall(r"^LOAD (\S.*)$", text, re.M)
+    loaded = [p for p in re.findall(r"^LOAD (\S.*)$", text, re.M) if p not in NOT_FILES]
     head, _, rest = text.partition("Archive member included to satisfy reference by file (symbol)")
     section = re.split(r"^(?:Discarded input sections|Allocating common symbols|Memory Configuration)", rest,
                        maxsplit=1, flags=re.M)[0]
@@ -116,11 +118,18 @@ def is_shared(path):
     return bool(re.search(r"\.so(\.\d+)*$", path)) or path.lower().endswith(".dll")
 
 
+def ninja(build, tool, targets):
+    r = run("ninja", "-C", build, "-t", tool, *targets)
+    if r.returncode != 0:
+        raise Stop(f"ninja -t {tool} in {build}: {r.stderr.strip() or r.stdout.strip()}")
+    return r.stdout
+
+
 def ninja_query_inputs(build, targets):
     """The explicit inputs of each target, from `ninja -t query`."""
     if not targets:
         return {}
-    out = run("ninja", "-C", build, "-t", "query", *targets).stdout
+    out = ninja(build, "query", targets)
     inputs, current, in_inputs = {}, None, False
     for line in out.splitlines():
         if line and not line.startswith(" "):
@@ -137,10 +146,11 @@ def ninja_query_inputs(build, targets):
 
 def ninja_deps(build, objects):
     """The files each object was compiled from (its source and every header
-    it read), as Ninja recorded them; None for an object with no record."""
+    it read), as Ninja recorded them; None for an object with no record.
+    (A resource script's object has an empty one.)"""
     if not objects:
         return {}
-    out = run("ninja", "-C", build, "-t", "deps", *objects).stdout
+    out = ninja(build, "deps", objects)
     deps, current = {}, None
     for line in out.splitlines():
         m = re.match(r"^(\S.*?): (#deps|deps not found)", line)
@@ -186,7 +196,7 @@ def program_files(build, program):
             files.add((os.path.normpath(archive), "static"))
     objects = our_objects(build, loaded, members)
     deps = ninja_deps(build, objects)
-    no_record = [o for o in objects if deps.get(o) is None]
+    no_record = [o for o in objects if not deps.get(o)]
     queried = ninja_query_inputs(build, no_record)
     for obj in objects:
         for dep in deps.get(obj) or queried.get(obj, []):
@@ -511,14 +521,14 @@ def add_licences(value, standalone, licences, path):
 def text_notices(uses, program_names, version):
     listed = [u for u in uses if u.listed()]
     programs = ", ".join(program_names[:-1]) + " and " + program_names[-1]
-    out = [f"Quorvan {version}: third-party notices", "=" * 78, "",
-           f"{programs} are Quorvan, released under the MIT licence",
-           "(LICENSE.txt). They also hold code of the libraries below, each under its",
-           "own licence, whose notices follow as the copies they were built from",
-           "ship them.", ""]
+    intro = (f"{programs} are Quorvan, released under the MIT licence (LICENSE.txt). They also hold code of the "
+             "libraries below, each under its own licence, whose notices follow as the copies they were built "
+             "from ship them.")
+    out = [f"Quorvan {version}: third-party notices", "=" * 78, "", textwrap.fill(intro, width=78), ""]
     for n, use in enumerate(listed, 1):
-        out.append(f"{n:2}. {use.entry.name} {version_of(use)}")
-        out.append(f"    {licence_of(use)}")
+        out.append(textwrap.fill(f"{use.entry.name} {version_of(use)}", width=78, initial_indent=f"{n:2}. ",
+                                 subsequent_indent="    "))
+        out.append(textwrap.fill(licence_of(use), width=78, initial_indent="    ", subsequent_indent="    "))
     for n, use in enumerate(listed, 1):
         out += ["", RULE, f"{n}. {use.entry.name} {version_of(use)}", RULE,
                 f"Licence:  {licence_of(use)}",

@@ -116,7 +116,7 @@ class StopTest(unittest.TestCase):
 
 class MapTest(unittest.TestCase):
     def test_members_and_loads(self):
-        text = link_map(["LOAD src/main.cpp.o", LIBZ_SHARED, "LOAD /usr/lib/x.a"],
+        text = link_map(["LOAD src/main.cpp.o", LIBZ_SHARED, "LOAD dll stuff", "LOAD /usr/lib/x.a"],
                         ["src/base/libquorvan_base.a(error.cpp.o)", "a.a(b.o)"])
         loaded, members = notices.parse_map(text)
         self.assertEqual(loaded, ["src/main.cpp.o", "/usr/lib/x86_64-linux-gnu/libz.so", "/usr/lib/x.a"])
