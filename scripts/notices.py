@@ -107,7 +107,7 @@ def parse_map(text):
     """The input files (LOAD lines) and the archive members included, from
     a GNU ld link map. Paths as the linker saw them."""
     loaded = [p for p in re.findall(r"^LOAD (\S.*)$", text, re.M) if p not in NOT_FILES]
-    head, _, rest = text.partition("Archive member included to satisfy reference by file (symbol)")
+    _, _, rest = text.partition("Archive member included to satisfy reference by file (symbol)")
     section = re.split(r"^(?:Discarded input sections|Allocating common symbols|Memory Configuration)", rest,
                        maxsplit=1, flags=re.M)[0]
     members = re.findall(r"^(\S+\.a)\(([^)\n]+)\)", section, re.M)
@@ -179,9 +179,9 @@ def our_objects(build, loaded, members):
 
 
 def program_files(build, program):
-    """(path, kind) of every file outside the build folder that went into
-    PROGRAM: kind "static" (object, archive member, compiled source),
-    "header" or "shared"."""
+    """(path, kind) of every file that went into PROGRAM, ours included:
+    kind "static" (object, archive member, compiled source), "header" or
+    "shared"."""
     map_path = os.path.join(build, program + ".map")
     if not os.path.isfile(map_path):
         raise Stop(f"{map_path} is missing: build {program} with the project's CMake files (they ask the "
