@@ -92,6 +92,7 @@ windowsPackages() {
   echo "== Windows: zip"
   local win=$out/stage-windows texts=$out/stage-texts exe
   mkdir -p "$win/examples" "$texts"
+  # strip stamps a PE file with SOURCE_DATE_EPOCH (without it, the time).
   for exe in src/win/quorvan.exe src/cli/quorvan-cli.exe tools/printer/quorvan-printer.exe; do
     x86_64-w64-mingw32-strip -o "$win/$(basename "$exe")" "build/windows/$exe"
   done
