@@ -17,6 +17,17 @@ stopping by itself. Every case ends with the stored state intact.
                          and logged
   read_rate              --read-rate paces the print port, and FEED is
                          answered while it does
+  slip_flood             three clients cut slips of the longest paper as
+                         fast as they can, a fourth slips of one line: FEED
+                         and STOP are answered at once all along, and no
+                         client is closed as too slow for the time the
+                         printer takes to write their slips
+  control_hold           100 idle connections to the control port: FEED is
+                         answered at once, and a client silent for a second
+                         is closed
+  slow_slots             32 clients at 100 bytes a second hold every print
+                         slot, and come back when closed: an upload is
+                         applied within a few seconds all the same
   slow_upload            (long) the largest stored images, two of 2 304 rows,
                          uploaded by quorvan-cli to a printer reading 4 000
                          bytes a second; about three minutes
@@ -322,6 +333,112 @@ def read_rate(case):
         expect("the state is intact", state_text(case) == before.replace('"next": "007"', '"next": "008"'))
 
 
+def hold_open(port, data, stop):
+    """Sends data on one connection and keeps it open until stop is set or
+    the printer closes it."""
+    try:
+        with connect(port) as s:
+            s.sendall(data)
+            stop.wait(120)
+    except OSError:
+        pass
+
+
+def slip_flood(case):
+    # 1B 33 FF 1B 64 FF 1D 56 00: 255 lines of 255 dots (the paper limit),
+    # then a cut; 0A 1B 69: one line, then a cut.
+    longest = bytes.fromhex("1B33FF1B64FF1D5600") * 1000
+    short = bytes.fromhex("0A1B69") * 300
+    with case.printer() as p:
+        upload(case, p)
+        before = state_text(case)
+        stop = threading.Event()
+        clients = [threading.Thread(target=hold_open, args=(p.port, data, stop), daemon=True)
+                   for data in (longest, longest, longest, short)]
+        for t in clients:
+            t.start()
+        try:
+            # Past the 20 s after which a client sending under 64 bytes a
+            # second is closed: the short one sent 900 bytes, and is kept
+            # waiting by the printer all along.
+            end = time.monotonic() + 24
+            n = 7
+            while time.monotonic() < end:
+                time.sleep(2)
+                expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), OPT.answer_limit))
+                n += 1
+            log = case.printer_log()
+            written = len(re.findall(r"^slip .*: cut by connection", log, re.M))
+            print(f"  {written} slips of the clients written meanwhile")
+            expect("the clients' slips are written", written >= 20, written)
+            expect("no client was closed as too slow", "too slow" not in log, log[-2000:])
+            timed("STOP", p.stop, OPT.answer_limit + 10)
+        finally:
+            stop.set()
+            for t in clients:
+                t.join(10)
+        expect("the state is intact: only the counter moved on",
+               state_text(case) == before.replace('"next": "007"', f'"next": "{n:03}"'))
+
+
+def control_hold(case):
+    with case.printer() as p:
+        upload(case, p)
+        idle = []
+        try:
+            for _ in range(100):
+                idle.append(socket.create_connection(("127.0.0.1", p.control), timeout=5))
+            for n in range(7, 10):
+                expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), OPT.answer_limit))
+            with socket.create_connection(("127.0.0.1", p.control), timeout=10) as silent:
+                start = time.monotonic()
+                closed = silent.recv(64) == b""
+                took = time.monotonic() - start
+            print(f"  a silent control client closed after {took:.2f} s")
+            expect("a silent control client is closed within a second or so", closed and took < 3, took)
+        finally:
+            for s in idle:
+                s.close()
+        p.stop()
+
+
+def slow_slots(case):
+    with case.printer() as p:
+        stop = threading.Event()
+
+        def trickle():
+            # 10 bytes every 0.1 s, on a new connection whenever the printer
+            # closes the last one, until the case ends.
+            while not stop.is_set():
+                try:
+                    with connect(p.port, timeout=5) as s:
+                        while not stop.wait(0.1):
+                            s.sendall(b"\x00" * 10)
+                except OSError:
+                    stop.wait(0.1)
+
+        threads = [threading.Thread(target=trickle, daemon=True) for _ in range(32)]
+        for t in threads:
+            t.start()
+        try:
+            time.sleep(3)
+            timed("upload while 32 slow clients hold the slots", lambda: upload(case, p), SLOW_SLOTS_UPLOAD)
+            expect_ticket(p, "007")
+            log = case.printer_log()
+            expect("the slowest made room", "the slowest while every slot was taken" in log, log[-2000:])
+        finally:
+            stop.set()
+            for t in threads:
+                t.join(10)
+        p.stop()
+        state = state_text(case)
+        expect("the upload is stored whole", '"model": "pelo"' in state and '"next": "008"' in state, state)
+
+
+# The upload alone takes about two seconds, the pauses of its steps.
+SLOW_SLOTS_UPLOAD = 10
+
+
 def slow_upload(case):
     """The largest images a ticket stores, uploaded to a printer that reads
     4 000 bytes a second: the link must give the block the time such a
@@ -372,6 +489,9 @@ CASES = {
     "feed_while_streaming": feed_while_streaming,
     "slow_flood": slow_flood,
     "read_rate": read_rate,
+    "slip_flood": slip_flood,
+    "control_hold": control_hold,
+    "slow_slots": slow_slots,
     "slow_upload": slow_upload,
 }
 LONG_ONLY = {"slow_upload"}
