@@ -591,7 +591,7 @@ class Server {
     if (cmd == "SYNC") {
       // Lets a script wait until everything it sent has been printed.
       if (settle(kSyncWait)) return "OK\n";
-      return "ERR the printer is still reading what was sent before SYNC (more than " +
+      return "ERR the printer is still reading or printing what was sent before SYNC (more than " +
              std::to_string(std::chrono::duration_cast<seconds>(kSyncWait).count()) + " s)\n";
     }
     if (cmd.rfind("FEED", 0) == 0) {
