@@ -32,6 +32,7 @@ std::vector<std::uint8_t> packRows(const Mono& m) {
   return rows;
 }
 
+// Black dots 0, white 255, as monoPng writes them.
 TEST(PackedMonoPng, HasThePixelsOfMonoPng) {
   std::mt19937 random(7);
   // The last one, of random dots, compresses to over a megabyte: its data
@@ -40,8 +41,13 @@ TEST(PackedMonoPng, HasThePixelsOfMonoPng) {
   for (const auto& [w, h] : sizes) {
     Mono m{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h)};
     for (auto& dot : m.Bits) dot = static_cast<std::uint8_t>(random() & 1);
-    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
-    const auto want = greys(monoPng(m), w1, h1);
+    std::vector<std::uint8_t> want(m.Bits.size());
+    for (size_t i = 0; i < want.size(); ++i) want[i] = m.Bits[i] ? 0 : 255;
+    if (h < 16) {
+      int w1 = 0, h1 = 0;
+      EXPECT_TRUE(greys(monoPng(m), w1, h1) == want);
+    }
+    int w2 = 0, h2 = 0;
     const std::string png = packedMonoPng(w, h, packRows(m));
     const auto got = greys(png, w2, h2);
     ASSERT_FALSE(got.empty()) << w << "x" << h;

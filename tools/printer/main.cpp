@@ -35,7 +35,9 @@ constexpr const char* kUsage =
     "  --state FILE        state file (default DIR/printer-state.json); a missing\n"
     "                      file is a new printer, a damaged one is kept aside as\n"
     "                      FILE.damaged (then .damaged.1, ...); anything else that\n"
-    "                      is not a readable regular file stops the printer\n"
+    "                      is not a readable regular file stops the printer. It\n"
+    "                      is locked while the printer runs (FILE.lock beside it):\n"
+    "                      a second printer on it does not start\n"
     "  --paper 80|58       paper width: 576 or 384 dots (default 80)\n"
     "  --auto-feed N       press FEED N times after each programme received\n"
     "  --read-rate BYTES_PER_SECOND\n"
@@ -45,8 +47,8 @@ constexpr const char* kUsage =
     "  --port-file FILE    write \"print PORT\" and \"control PORT\" lines once listening\n"
     "feed presses FEED N times (default 1) on the running printer and prints the\n"
     "slips written; sync waits until the printer has read everything sent to it\n"
-    "so far; stop ends the running printer. They use the control port of\n"
-    "--control, else the one in --port-file, else 9101.\n";
+    "so far and written its slips; stop ends the running printer. They use the\n"
+    "control port of --control, else the one in --port-file, else 9101.\n";
 
 constexpr const char* kExit = "Exit status: 0 done, 1 failure, 2 usage error.\n";
 

@@ -702,28 +702,28 @@ std::optional<Started> startUp(const ServeOptions& o, const std::string& statePa
 
 std::string limitsText() {
   const Options o;
+  auto secs = [](Clock::duration d) { return whole(secondsOf(d)) + " s"; };
   return "Limits, whatever arrives: " + std::to_string(kMaxConnections) +
-         " print connections at a time; a client that arrives\n"
-         "while all are taken takes the place of the slowest at once: one idle " +
-         whole(secondsOf(kEvictIdle)) + " s,\nelse one sending under " + whole(kFairRate) +
-         " bytes a second (after its first " + whole(secondsOf(kEvictGrace)) +
-         " s). A connection\n"
-         "idle for " +
-         whole(secondsOf(kIdleLimit)) + " s, or sending under " + whole(kMinRate) + " bytes a second after its first " +
-         whole(secondsOf(kSlowGrace)) +
-         " s,\n"
-         "is closed; the time the printer itself keeps it waiting does not count.\n"
-         "One connection cuts " +
-         whole(kSlipBurst) + " slips at once, then " + whole(kSlipRate) + " a second, and writes at most " +
-         std::to_string(o.maxSlips) + "; " + std::to_string(o.maxPaper) +
-         " dots\n"
-         "of paper between two cuts. Slips are written beside the serving, so FEED,\n"
-         "sync and stop are answered at once whatever the print port does; a control\n"
-         "command not sent within " +
-         whole(secondsOf(kControlLimit)) +
-         " s closes its connection. The printer stays under " + std::to_string(kResidentCeiling >> 20) +
-         " MiB\n"
-         "resident.\n";
+         " print connections at a time; a client that\n"
+         "arrives while all are taken takes the place of the slowest at once: one\n"
+         "idle " +
+         secs(kEvictIdle) + ", else one sending under " + whole(kFairRate) + " bytes a second (once it had " +
+         secs(kEvictGrace) +
+         ").\n"
+         "A connection idle for " +
+         secs(kIdleLimit) + ", or sending under " + whole(kMinRate) + " bytes a second after its\n" +
+         "first " + secs(kSlowGrace) +
+         ", is closed; the time the printer itself keeps it waiting does not\n"
+         "count. One connection cuts " +
+         whole(kSlipBurst) + " slips at once, then " + whole(kSlipRate) + " a second, and writes\n" +
+         "at most " + std::to_string(o.maxSlips) + "; " + std::to_string(o.maxPaper) +
+         " dots of paper between two cuts. Slips are written\n"
+         "beside the serving: FEED, sync and stop are answered at once whatever the\n"
+         "print port does. A control command not sent within " +
+         secs(kControlLimit) +
+         " closes its connection.\n"
+         "The printer stays under " +
+         std::to_string(kResidentCeiling >> 20) + " MiB resident.\n";
 }
 
 int controlCommand(int port, const std::string& line) {
