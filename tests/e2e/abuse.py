@@ -271,34 +271,21 @@ def feed_while_streaming(case):
                after == before.replace('"next": "007"', '"next": "012"'), after)
 
 
-def slow_flood(case):
+def upload_while_flooded(case, client, count, limit, then):
+    """count threads run client(port, stop) against a printer; 3 s in, an
+    upload must be applied within limit seconds and FEED print its ticket;
+    then(case) looks at the log while the clients still run; the clients
+    stop, then the printer, and the upload is in its state whole."""
     with case.printer() as p:
         stop = threading.Event()
-        flood_start = time.monotonic()
-
-        def trickle():
-            # One byte now and one every 20 s, until the printer closes the
-            # connection or the case ends.
-            try:
-                with connect(p.port, timeout=5) as s:
-                    while not stop.is_set():
-                        s.sendall(b"\x00")
-                        if stop.wait(20):
-                            return
-            except OSError:
-                pass
-
-        threads = [threading.Thread(target=trickle, daemon=True) for _ in range(48)]
+        threads = [threading.Thread(target=client, args=(p.port, stop), daemon=True) for _ in range(count)]
         for t in threads:
             t.start()
         try:
             time.sleep(3)
-            timed("upload during the flood", lambda: upload(case, p), UPLOAD_LIMIT)
+            timed(f"upload while {count} clients flood", lambda: upload(case, p), limit)
             expect_ticket(p, "007")
-            stop.wait(max(0.0, flood_start + 24 - time.monotonic()))
-            log = case.printer_log()
-            expect("idle connections made room", "closed to make room" in log, log[-2000:])
-            expect("slow connections were closed and logged", "too slow: " in log, log[-2000:])
+            then(case)
         finally:
             stop.set()
             for t in threads:
@@ -306,6 +293,30 @@ def slow_flood(case):
         p.stop()
         state = state_text(case)
         expect("the upload is stored whole", '"model": "pelo"' in state and '"next": "008"' in state, state)
+
+
+def slow_flood(case):
+    def trickle(port, stop):
+        # One byte now and one every 20 s, until the printer closes the
+        # connection or the case ends.
+        try:
+            with connect(port, timeout=5) as s:
+                while not stop.is_set():
+                    s.sendall(b"\x00")
+                    if stop.wait(20):
+                        return
+        except OSError:
+            pass
+
+    flood_start = time.monotonic()
+
+    def closed(case):
+        time.sleep(max(0.0, flood_start + 24 - time.monotonic()))
+        log = case.printer_log()
+        expect("idle connections made room", "closed to make room" in log, log[-2000:])
+        expect("slow connections were closed and logged", "too slow: " in log, log[-2000:])
+
+    upload_while_flooded(case, trickle, 48, UPLOAD_LIMIT, closed)
 
 
 def read_rate(case):
@@ -403,36 +414,22 @@ def control_hold(case):
 
 
 def slow_slots(case):
-    with case.printer() as p:
-        stop = threading.Event()
+    def trickle(port, stop):
+        # 10 bytes every 0.1 s, on a new connection whenever the printer
+        # closes the last one, until the case ends.
+        while not stop.is_set():
+            try:
+                with connect(port, timeout=5) as s:
+                    while not stop.wait(0.1):
+                        s.sendall(b"\x00" * 10)
+            except OSError:
+                stop.wait(0.1)
 
-        def trickle():
-            # 10 bytes every 0.1 s, on a new connection whenever the printer
-            # closes the last one, until the case ends.
-            while not stop.is_set():
-                try:
-                    with connect(p.port, timeout=5) as s:
-                        while not stop.wait(0.1):
-                            s.sendall(b"\x00" * 10)
-                except OSError:
-                    stop.wait(0.1)
+    def made_room(case):
+        log = case.printer_log()
+        expect("the slowest made room", "the slowest while every slot was taken" in log, log[-2000:])
 
-        threads = [threading.Thread(target=trickle, daemon=True) for _ in range(32)]
-        for t in threads:
-            t.start()
-        try:
-            time.sleep(3)
-            timed("upload while 32 slow clients hold the slots", lambda: upload(case, p), SLOW_SLOTS_UPLOAD)
-            expect_ticket(p, "007")
-            log = case.printer_log()
-            expect("the slowest made room", "the slowest while every slot was taken" in log, log[-2000:])
-        finally:
-            stop.set()
-            for t in threads:
-                t.join(10)
-        p.stop()
-        state = state_text(case)
-        expect("the upload is stored whole", '"model": "pelo"' in state and '"next": "008"' in state, state)
+    upload_while_flooded(case, trickle, 32, SLOW_SLOTS_UPLOAD, made_room)
 
 
 # The upload alone takes about two seconds, the pauses of its steps.
