@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -32,10 +33,11 @@ bool write(const std::string& path, const std::string& png) {
   return !png.empty() && files::saveFile(png, path, rules).has_value();
 }
 
-// The streamed encoder's pace: its files are written by a printer that may
-// be cutting slips as fast as it is sent them, where a quick file beats a
-// few per cent of its size.
-constexpr int kStreamLevel = 1;
+// The streamed encoder looks for runs only: a black-and-white picture is
+// made of them, and the search for longer matches costs a printer that
+// writes slips as fast as it is sent them several times the time for
+// hardly a smaller file.
+constexpr int kStreamWindowBits = 15, kStreamMemLevel = 8;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kBlack = 0, kWhite = 255;
 constexpr std::size_t kDeflateOut = std::size_t{64} << 10;
@@ -60,7 +62,9 @@ void chunk(std::string& out, const char (&type)[5], std::string_view data) {
 // A deflate stream owned for one encoding: ended on every way out.
 class Deflater {
  public:
-  Deflater() { ready_ = deflateInit(&z_, kStreamLevel) == Z_OK; }
+  Deflater() {
+    ready_ = deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, kStreamWindowBits, kStreamMemLevel, Z_RLE) == Z_OK;
+  }
   Deflater(const Deflater&) = delete;
   Deflater& operator=(const Deflater&) = delete;
   ~Deflater() {
@@ -95,16 +99,18 @@ std::string packedMonoPng(int w, int h, std::span<const std::uint8_t> rows) {
   if (w <= 0 || h <= 0) return {};
   const std::size_t stride = (static_cast<std::size_t>(w) + 7) / 8;
   if (rows.size() / stride < static_cast<std::size_t>(h)) return {};
-  // Each row goes through deflate as it is unpacked, after its filter byte.
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) + 1);
-  line[0] = kFilterNone;
+  // Each row goes through deflate as it is unpacked, after its filter byte;
+  // a white row (most of a long slip) is not unpacked at all.
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(w) + 1), white(line.size(), kWhite);
+  line[0] = white[0] = kFilterNone;
   Deflater z;
   std::string idat;
   for (std::size_t y = 0; y < static_cast<std::size_t>(h); ++y) {
-    const std::uint8_t* row = rows.data() + y * stride;
-    for (std::size_t x = 0; x < static_cast<std::size_t>(w); ++x)
+    const std::span<const std::uint8_t> row = rows.subspan(y * stride, stride);
+    const bool blank = std::ranges::all_of(row, [](std::uint8_t b) { return b == 0; });
+    for (std::size_t x = 0; !blank && x < static_cast<std::size_t>(w); ++x)
       line[x + 1] = (row[x / 8] & (0x80 >> (x % 8))) ? kBlack : kWhite;
-    if (!z.put(line, Z_NO_FLUSH, idat)) return {};
+    if (!z.put(blank ? white : line, Z_NO_FLUSH, idat)) return {};
   }
   if (!z.put({}, Z_FINISH, idat)) return {};
   static constexpr char kSignature[] = "\x89PNG\r\n\x1A\n";
