@@ -25,9 +25,11 @@ stopping by itself. Every case ends with the stored state intact.
   control_hold           100 idle connections to the control port: FEED is
                          answered at once, and a client silent for a second
                          is closed
-  slow_slots             32 clients at 100 bytes a second hold every print
-                         slot, and come back when closed: an upload is
-                         applied within a few seconds all the same
+  slow_slots             32 clients hold every print slot, and come back
+                         when closed: half send 100 bytes a second, half
+                         a flood of cuts that the printer takes at its own
+                         pace; an upload is applied within a few seconds
+                         all the same
   slow_upload            (long) the largest stored images, two of 2 304 rows,
                          uploaded by quorvan-cli to a printer reading 4 000
                          bytes a second; about three minutes
@@ -44,6 +46,7 @@ usage: abuse.py PRINTER CLI WORKDIR CASE|all [--long] [--no-ceiling]
                    print port is busy (default 1)
 exit status: 0 passed, 1 failed.
 """
+import itertools
 import os
 import re
 import socket
@@ -414,14 +417,32 @@ def control_hold(case):
 
 
 def slow_slots(case):
-    def trickle(port, stop):
-        # 10 bytes every 0.1 s, on a new connection whenever the printer
-        # closes the last one, until the case ends.
+    # Half the clients send 10 bytes every 0.1 s; the other half send 1 000
+    # cuts of one line at once (3 bytes each), which the printer takes at
+    # its own pace. Each comes back on a new connection whenever the printer
+    # closes its last one, until the case ends.
+    kinds = itertools.cycle(["trickle", "cuts"])
+    lock = threading.Lock()
+
+    def client(port, stop):
+        with lock:
+            kind = next(kinds)
         while not stop.is_set():
             try:
                 with connect(port, timeout=5) as s:
-                    while not stop.wait(0.1):
-                        s.sendall(b"\x00" * 10)
+                    if kind == "cuts":
+                        s.sendall(bytes.fromhex("0A1B69") * 1000)
+                        s.settimeout(0.1)
+                    while not stop.is_set():
+                        if kind == "trickle":
+                            s.sendall(b"\x00" * 10)
+                            stop.wait(0.1)
+                            continue
+                        try:
+                            if s.recv(1) == b"":
+                                break  # closed by the printer
+                        except socket.timeout:
+                            pass
             except OSError:
                 stop.wait(0.1)
 
@@ -429,7 +450,7 @@ def slow_slots(case):
         log = case.printer_log()
         expect("the slowest made room", "the slowest while every slot was taken" in log, log[-2000:])
 
-    upload_while_flooded(case, trickle, 32, SLOW_SLOTS_UPLOAD, made_room)
+    upload_while_flooded(case, client, 32, SLOW_SLOTS_UPLOAD, made_room)
 
 
 # The upload alone takes about two seconds, the pauses of its steps.

@@ -45,8 +45,10 @@ constexpr auto kSlowGrace = seconds(20);
 constexpr double kMinRate = 64;
 // With every slot taken and a client waiting to be served, the slowest
 // connection makes room for it at once: one idle kEvictIdle (the one idle
-// the longest first), else one sending under kFairRate bytes a second
-// (the slowest first), once it has had kEvictGrace of its own time.
+// the longest first), else one that has sent under kFairRate bytes a second
+// since it came (the slowest first), once it is kEvictGrace old. Here the
+// time the printer kept it waiting counts: a client whose bytes cost the
+// printer much (a flood of cuts) gives way to a newcomer as a slow one does.
 constexpr auto kEvictIdle = seconds(2);
 constexpr auto kEvictGrace = seconds(1);
 constexpr double kFairRate = 1024;
@@ -312,7 +314,7 @@ class Server {
         Connection* slow = clientWaiting() ? evictable(now) : nullptr;
         if (!slow) return;
         end(*slow, whySlowest(*slow, now));
-        continue;
+        continue;  // its slot may be free only once its slip is written
       }
       std::string peer;
       net::Socket h = net::accept(print_.socket, &peer);
@@ -339,24 +341,25 @@ class Server {
   }
 
   // True when what c has not sent is the printer's doing: it is held, or
-  // bytes it sent wait to be read.
+  // bytes it sent wait to be read. Such a connection is neither idle nor
+  // slow.
   static bool printerOwes(const Connection& c) {
     return c.waiting || c.writing > 0 || c.session->stalled() || c.h.available() > 0;
   }
 
   // The connection to end for a client that waits while every slot is
-  // taken: among those that have had kEvictGrace of their own time and
-  // whose silence is not the printer's doing, the one idle the longest
-  // once idle kEvictIdle, else the slowest under kFairRate; else nullptr.
+  // taken: among those kEvictGrace old, the one idle the longest once idle
+  // kEvictIdle, else the slowest under kFairRate; nullptr when none is, or
+  // while one ended earlier still holds its slot for a slip being written
+  // (the slot is free in a moment).
   Connection* evictable(Clock::time_point now) {
+    if (std::ranges::any_of(conns_, [](const auto& c) { return !c->session && c->writing > 0; })) return nullptr;
     Connection* pick = nullptr;
     double lowest = 0;
     for (auto& c : conns_) {
-      if (!c->session || printerOwes(*c)) continue;
-      const double active = activeSeconds(*c, now);
-      if (active < secondsOf(kEvictGrace)) continue;
+      if (!c->session || now - c->start < kEvictGrace) continue;
       const double idle = secondsOf(now - c->last);
-      const double rate = static_cast<double>(c->session->report().bytes) / active;
+      const double rate = sinceStart(*c, now);
       if (idle < secondsOf(kEvictIdle) && rate >= kFairRate) continue;
       const double score = idle >= secondsOf(kEvictIdle) ? -idle : rate;
       if (!pick || score < lowest) {
@@ -367,13 +370,17 @@ class Server {
     return pick;
   }
 
+  // The bytes a second c has sent since it came.
+  static double sinceStart(const Connection& c, Clock::time_point now) {
+    return static_cast<double>(c.session->report().bytes) / std::max(1e-3, secondsOf(now - c.start));
+  }
+
   static std::string whySlowest(const Connection& c, Clock::time_point now) {
     const double idle = secondsOf(now - c.last);
     if (idle >= secondsOf(kEvictIdle))
       return "idle for " + whole(idle) + " s while other clients waited; closed to make room";
-    const double rate = static_cast<double>(c.session->report().bytes) / activeSeconds(c, now);
-    return "sending " + whole(rate) + " bytes a second, the slowest while every slot was taken and another " +
-           "client waited; closed to make room";
+    return "sent " + whole(sinceStart(c, now)) + " bytes a second, the slowest while every slot was taken and " +
+           "another client waited; closed to make room";
   }
 
   // Reads what has arrived, in pieces, until until or maxBytes, reading on
@@ -707,22 +714,26 @@ std::string limitsText() {
          " print connections at a time; a client that\n"
          "arrives while all are taken takes the place of the slowest at once: one\n"
          "idle " +
-         secs(kEvictIdle) + ", else one sending under " + whole(kFairRate) + " bytes a second (once it had " +
-         secs(kEvictGrace) +
-         ").\n"
-         "A connection idle for " +
-         secs(kIdleLimit) + ", or sending under " + whole(kMinRate) + " bytes a second after its\n" +
-         "first " + secs(kSlowGrace) +
-         ", is closed; the time the printer itself keeps it waiting does not\n"
-         "count. One connection cuts " +
-         whole(kSlipBurst) + " slips at once, then " + whole(kSlipRate) + " a second, and writes\n" +
-         "at most " + std::to_string(o.maxSlips) + "; " + std::to_string(o.maxPaper) +
-         " dots of paper between two cuts. Slips are written\n"
-         "beside the serving: FEED, sync and stop are answered at once whatever the\n"
-         "print port does. A control command not sent within " +
+         secs(kEvictIdle) + ", else one that has sent under " + whole(kFairRate) +
+         " bytes a second since it came\n"
+         "(once " +
+         secs(kEvictGrace) + " old). A connection idle for " + secs(kIdleLimit) + ", or sending under " +
+         whole(kMinRate) +
+         " bytes a\n"
+         "second after its first " +
+         secs(kSlowGrace) +
+         ", is closed; the time the printer itself keeps it\n"
+         "waiting does not count. One connection cuts " +
+         whole(kSlipBurst) + " slips at once, then " + whole(kSlipRate) +
+         " a second,\n"
+         "and writes at most " +
+         std::to_string(o.maxSlips) + "; " + std::to_string(o.maxPaper) +
+         " dots of paper between two cuts. Slips are\n"
+         "written beside the serving: FEED, sync and stop are answered at once\n"
+         "whatever the print port does. A control command not sent within " +
          secs(kControlLimit) +
-         " closes its connection.\n"
-         "The printer stays under " +
+         " closes\n"
+         "its connection. The printer stays under " +
          std::to_string(kResidentCeiling >> 20) + " MiB resident.\n";
 }
 
