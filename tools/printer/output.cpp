@@ -44,11 +44,16 @@ PackedSlip pack(Slip&& s) {
   p.H = s.paper.H;
   const std::size_t stride = (static_cast<std::size_t>(std::max(0, p.W)) + 7) / 8;
   p.rows.assign(stride * static_cast<std::size_t>(std::max(0, p.H)), 0);
-  const std::uint8_t* dot = s.paper.Bits.data();
+  // Packed as the slip is cut, on the loop that serves the ports: a white
+  // row (most of a long slip) is passed over as one comparison.
+  const std::size_t width = static_cast<std::size_t>(std::max(0, p.W));
+  const std::vector<std::uint8_t> white(width, 0);
   for (std::size_t y = 0; y < static_cast<std::size_t>(std::max(0, p.H)); ++y) {
+    const std::uint8_t* dot = s.paper.Bits.data() + y * width;
+    if (width == 0 || std::memcmp(dot, white.data(), width) == 0) continue;
     std::uint8_t* row = p.rows.data() + y * stride;
-    for (std::size_t x = 0; x < static_cast<std::size_t>(p.W); ++x, ++dot)
-      if (*dot) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+    for (std::size_t x = 0; x < width; ++x)
+      if (dot[x]) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
   }
   p.transcript = transcriptBody(s);
   p.source = std::move(s.source);

@@ -250,19 +250,20 @@ class Server {
   }
 
   void dispatch(const PollSet& set, const std::vector<bool>& ready, net::Listener& control) {
-    size_t i = set.printListener ? 2 : 1;
-    for (Connection* c : set.conns) {
-      const bool readable = ready[i++];
-      if (readable || (c->session && c->session->stalled())) pump(*c, Clock::now() + kTurnTime, kTurnBytes, true);
-    }
-    if (set.printListener && ready[1]) acceptPrint();
-    // What the control port asks (FEED above all) is the printer's own
-    // time: no print connection is counted idle or slow for it.
+    const size_t conns = set.printListener ? 2 : 1, controls = conns + set.conns.size();
+    // The control port first: FEED waits for no print connection's turn.
+    // What it asks is the printer's own time: no print connection is
+    // counted idle or slow for it.
     const auto before = Clock::now();
-    for (ControlClient* c : set.controls)
-      if (ready[i++]) readControl(*c);
+    for (size_t k = 0; k < set.controls.size(); ++k)
+      if (ready[controls + k]) readControl(*set.controls[k]);
     if (ready[0]) acceptControl(control);
     ownTime(Clock::now() - before);
+    for (size_t k = 0; k < set.conns.size(); ++k) {
+      Connection& c = *set.conns[k];
+      if (c.session && (ready[conns + k] || c.session->stalled())) pump(c, Clock::now() + kTurnTime, kTurnBytes, true);
+    }
+    if (set.printListener && ready[1]) acceptPrint();
   }
 
   void ownTime(Clock::duration took) {
@@ -390,11 +391,11 @@ class Server {
   void pump(Connection& c, Clock::time_point until, std::size_t maxBytes, bool paced) {
     {
       const ScopedValue<Connection*> cutting(pumping_, &c);
-      if (c.session->stalled()) {
+      if (mayRead(c, paced) && c.session->stalled()) {
         c.session->resume();
         countCuts(c);
       }
-      for (std::size_t taken = 0; mayRead(c, paced) && taken < maxBytes;) {
+      for (std::size_t taken = 0; mayRead(c, paced) && !c.session->stalled() && taken < maxBytes;) {
         std::size_t want = std::min(kPiece, maxBytes - taken);
         if (paced && o_.readRate > 0) want = std::min(want, static_cast<std::size_t>(std::max(0.0, c.tokens)));
         if (want == 0) break;
@@ -415,8 +416,10 @@ class Server {
     saveState();
   }
 
-  bool mayRead(const Connection& c, bool paced) const {
-    return c.session && !c.session->stalled() && c.writing == 0 && (!paced || c.cuts >= 1);
+  // c may go on reading, what a cut left or new bytes: it has no slip
+  // being written and (paced) a cut to spare.
+  static bool mayRead(const Connection& c, bool paced) {
+    return c.session && c.writing == 0 && (!paced || c.cuts >= 1);
   }
 
   // Charges c for the cuts its session made since last looked at.
