@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (qv::printer::Slip& s : p.takeSlips()) {
     FUZZ_CHECK(s.paper.Bits.size() == static_cast<std::size_t>(s.paper.W) * s.paper.H);
     FUZZ_CHECK(!qv::printer::transcriptBody(s).empty());
-    const std::size_t rowBytes = (static_cast<std::size_t>(s.paper.W) + 7) / 8 * s.paper.H;
+    const std::size_t rowBytes = (static_cast<std::size_t>(s.paper.W) + 7) / 8 * static_cast<std::size_t>(s.paper.H);
     FUZZ_CHECK(qv::printer::pack(std::move(s)).rows.size() == rowBytes);
   }
 

@@ -155,17 +155,17 @@ TEST_P(StopAtCut, ReadsOnToTheSameSlipsAndStopsAtEachCut) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Streams, StopAtCut,
-    ::testing::ValuesIn(std::vector<StopCase>{
-        {"three_slips_and_text_after", repeat("A\n" + hx("1D 56 00"), 3) + "B\n" + hx("1B 69")},
-        {"feeds_between_cuts", repeat(hx("1B 33 FF 1B 64 05 1D 56 00"), 4) + hx("0A 1B 6D")},
-        {"cut_then_images_then_print",
-         "X\n" + hx("1D 56 00 1C 71 01 01 00 01 00 FF 00 FF 00 FF 00 FF 00 1C 70 01 30 1D 56 42 02") + "Y\n" +
-             hx("1D 56 01")},
-        {"programme_after_a_cut", "Z\n" + hx("1D 56 00") + hx(kSira) + "W\n" + hx("1D 56 00")},
-    }),
-    [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Streams, StopAtCut,
+                         ::testing::ValuesIn(std::vector<StopCase>{
+                             {"three_slips_and_text_after", repeat("A\n" + hx("1D 56 00"), 3) + "B\n" + hx("1B 69")},
+                             {"feeds_between_cuts", repeat(hx("1B 33 FF 1B 64 05 1D 56 00"), 4) + hx("0A 1B 6D")},
+                             {"cut_then_images_then_print",
+                              "X\n" +
+                                  hx("1D 56 00 1C 71 01 01 00 01 00 FF 00 FF 00 FF 00 FF 00 1C 70 01 30 1D 56 42 02") +
+                                  "Y\n" + hx("1D 56 01")},
+                             {"programme_after_a_cut", "Z\n" + hx("1D 56 00") + hx(kSira) + "W\n" + hx("1D 56 00")},
+                         }),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
 
 TEST(Limits, BytesKeptAfterACutAreCountedUnreadWhenTheInputEnds) {
   Options o;

@@ -1,5 +1,7 @@
 // The PNG of packed rows: the pixels monoPng writes for the same picture,
 // and nothing for a picture that is not there.
+#include "render/png.h"
+
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -7,16 +9,14 @@
 #include <random>
 #include <vector>
 
-#include "render/png.h"
-
 namespace qv {
 namespace {
 
 // The grey samples of a PNG held in memory, or nothing.
 std::vector<std::uint8_t> greys(const std::string& png, int& w, int& h) {
   int n = 0;
-  unsigned char* px = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()),
-                                            &w, &h, &n, 1);
+  unsigned char* px =
+      stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(png.data()), static_cast<int>(png.size()), &w, &h, &n, 1);
   if (!px) return {};
   std::vector<std::uint8_t> out(px, px + static_cast<size_t>(w) * h);
   stbi_image_free(px);

@@ -17,8 +17,7 @@ std::expected<FileLock, FileLock::Fault> FileLock::take(const std::string& path)
   FileLock lock(fd);
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return std::unexpected(Fault::Failed);
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-    return std::unexpected(errno == EWOULDBLOCK ? Fault::Held : Fault::Failed);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return std::unexpected(errno == EWOULDBLOCK ? Fault::Held : Fault::Failed);
   return lock;
 }
 

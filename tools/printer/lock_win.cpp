@@ -10,9 +10,9 @@ std::expected<FileLock, FileLock::Fault> FileLock::take(const std::string& path)
   if (!wide) return std::unexpected(Fault::Failed);
   // FILE_FLAG_OPEN_REPARSE_POINT: a link put in the file's place is opened
   // itself, and then refused as not a regular file.
-  HANDLE h = CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE,
-                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE h =
+      CreateFileW(wide->c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::unexpected(Fault::Failed);
   FileLock lock(reinterpret_cast<std::intptr_t>(h));
   BY_HANDLE_FILE_INFORMATION info;

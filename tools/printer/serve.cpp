@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -337,9 +337,7 @@ class Server {
 
   // The time c has had of its own: since it came, less what the printer
   // kept it waiting.
-  static double activeSeconds(const Connection& c, Clock::time_point now) {
-    return secondsOf(now - c.start - c.held);
-  }
+  static double activeSeconds(const Connection& c, Clock::time_point now) { return secondsOf(now - c.start - c.held); }
 
   // True when what c has not sent is the printer's doing: it is held, or
   // bytes it sent wait to be read. Such a connection is neither idle nor
@@ -488,8 +486,7 @@ class Server {
     const auto until = Clock::now() + limit;
     acceptPrint();
     std::vector<std::pair<Connection*, std::size_t>> due;
-    for (auto& c : conns_)
-      due.emplace_back(c.get(), c->session ? c->session->report().bytes + c->h.available() : 0);
+    for (auto& c : conns_) due.emplace_back(c.get(), c->session ? c->session->report().bytes + c->h.available() : 0);
     for (;;) {
       collectWritten();
       bool done = true, pumped = false;

@@ -32,9 +32,9 @@ class Spool {
 
   // What became of a slip.
   struct Written {
-    int owner = 0;              // as posted
-    std::string what;           // as posted: what the log says of the slip
-    Result<std::string> path;   // the picture's path, or why it was not written
+    int owner = 0;             // as posted
+    std::string what;          // as posted: what the log says of the slip
+    Result<std::string> path;  // the picture's path, or why it was not written
   };
 
   // Queues a slip; owner and what come back with it from takeWritten.
