@@ -181,6 +181,11 @@ inline constexpr win::Font App::*kFonts[] = {&App::fontNormal, &App::fontBold,  
 // it found (a damaged or unreadable file, with its warning).
 LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
+// A successful upload's date (cfg.LastUpload) recorded in the settings file
+// as it is on disk (recordLastUpload): what was saved there while the job
+// ran is kept, and a file damaged meanwhile is left alone. Silent, as saves
+// are; the form, date included, is saved whole at the window's own moments.
+void recordUpload(const App& app);
 
 // Start-up from loading the settings to the 30-second timer: brushes,
 // icons, the window class, the main window sized to fit the work area of its
