@@ -29,12 +29,15 @@ class Sink:
     """Loopback listener; with close_after set, it stops listening after that
     many connections, so later ones are refused."""
 
-    def __init__(self, close_after=None):
+    def __init__(self, close_after=None, on_block=None):
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(8)
         self.port = self.listener.getsockname()[1]
         self.close_after = close_after
+        # Called with the number of the block (from 0) once it has arrived,
+        # before its connection is closed: the job is still running.
+        self.on_block = on_block
         self.blocks = []
         self.thread = threading.Thread(target=self.loop, daemon=True)
         self.thread.start()
@@ -49,6 +52,8 @@ class Sink:
             with conn:
                 while chunk := conn.recv(65536):
                     data += chunk
+                if self.on_block:
+                    self.on_block(len(self.blocks))
             self.blocks.append(data.hex())
         self.listener.close()
 
@@ -72,6 +77,23 @@ def unused_port():
     port = s.getsockname()[1]
     s.close()
     return port
+
+
+def edit_file(text):
+    """A sink hook that writes text over the settings file (in the work
+    folder) after the first block: an edit saved while the job runs."""
+    def hook(block):
+        if block == 0:
+            with open("fendral.json", "w", encoding="utf-8") as f:
+                f.write(text)
+    return hook
+
+
+# The settings file as another program saves it during the upload: another
+# start number and QR code, in its own spacing and key order, with a key the
+# settings do not know. Only the value of "lastUpload" may change.
+EDITED = ('{"modelSet": true, "mode": 1, "connType": "tcp", "host": "127.0.0.1", "port": PORT,\n'
+          '  "start": "042", "qr": "https://vi.example/đặt-lịch", "lastUpload": "", "note": [1, {"x": "}"}]}')
 
 
 def expected_blocks(cli, cfg, job_flags):
@@ -106,6 +128,29 @@ CASES = {
         settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
         rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
         blocks="steps", last_upload="today"),
+    # What is saved in the settings file while the upload runs stays: only
+    # lastUpload changes, byte for byte in place.
+    "edits_during_send_kept": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
+        sink=dict(on_block=lambda p: edit_file(EDITED.replace("PORT", str(p)))),
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        blocks="steps", file_after=lambda p, today: EDITED.replace("PORT", str(p)).replace(
+            '"lastUpload": ""', f'"lastUpload": "{today}"')),
+    # A file damaged meanwhile is not saved over: the printer is programmed,
+    # the date is not recorded, and the file is as it was left.
+    "damaged_during_send_kept": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
+        sink=dict(on_block=lambda p: edit_file('{"start": "042",')),
+        rc=0, stdout=DONE_UPLOAD, blocks="steps",
+        stderr_last=re.compile(r"^quorvan-cli send: cannot save the upload date to .*fendral\.json \(file cài đặt "
+                               r".*fendral\.json hỏng .*\)\n$"),
+        file_after=lambda p, today: '{"start": "042",'),
+    # The result cannot be written: the job is done, but the status says
+    # that its outcome was lost.
+    "stdout_full": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--queue-off"], stdout_to="/dev/full", rc=1, stdout="",
+        stderr_last="quorvan-cli send: cannot write standard output (No space left on device)\n",
+        blocks=["1f1b160f"]),
     "test_ticket": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--test", "--now", NOW],
         rc=0, stdout="Đã gửi lệnh in thử – kiểm tra phiếu in ra.\n", stderr_first="Đang in thử…",
@@ -183,11 +228,24 @@ CASES = {
 }
 
 
+# One printer under another spelling of its address is the same printer:
+# refused before anything is sent, whichever file each spelling comes with.
+for spelling in ["127.1", "localhost", "2130706433", "0x7f.0.0.1", "127.000.000.001"]:
+    CASES["one_printer_as_" + spelling.replace(".", "_")] = dict(
+        settings=lambda p: tcp({"brand": 1}, p),
+        args=["--host", "127.0.0.1:{port}", "--config", "kb.json", "--host", spelling + ":{port}", "--queue-off"],
+        extra_files={"kb.json": lambda p: tcp({"brand": 2}, p)}, rc=2, stdout="",
+        stderr_last=re.compile(r"^quorvan-cli send: printers 127\.0\.0\.1:(\d+) and " + re.escape(spelling) +
+                               r":\1 are one printer \(127\.0\.0\.1:\1\): name it once \(see --help\)\n$"),
+        blocks=[])
+
+
 def check(what, got, want, **fill):
     if isinstance(want, re.Pattern):
         ok = want.search(got) is not None
     else:
-        want = want.format(**fill)
+        if fill:
+            want = want.format(**fill)
         ok = got == want
     if not ok:
         raise AssertionError(f"{what}:\n  got  {got!r}\n  want {want!r}")
@@ -198,7 +256,10 @@ def main():
     case = CASES[name]
     os.makedirs(work, exist_ok=True)
     os.chdir(work)
-    sink = Sink(**case.get("sink", {}))
+    sink_options = dict(case.get("sink", {}))
+    sink = Sink(close_after=sink_options.get("close_after"))
+    if "on_block" in sink_options:
+        sink.on_block = sink_options["on_block"](sink.port)
     cfg = os.path.join(work, "fendral.json")
     if os.path.exists(cfg):
         os.remove(cfg)
@@ -209,10 +270,22 @@ def main():
         with open(cfg, "w", encoding="utf-8") as f:
             json.dump(settings, f, ensure_ascii=False)
         args[2:2] = ["--config", cfg]
+    for name, make in case.get("extra_files", {}).items():
+        with open(name, "w", encoding="utf-8") as f:
+            json.dump(make(sink.port), f, ensure_ascii=False)
     env = dict(os.environ, **case["env"]()) if "env" in case else None
-    run = subprocess.run(args, capture_output=True, timeout=60, env=env)
+    # The job's own blocks, from the file as it is before the job (a case
+    # may change it while the job runs).
+    job_blocks = None
+    if case["blocks"] in ("steps", "first step"):
+        job_blocks = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+    if "stdout_to" in case:
+        with open(case["stdout_to"], "wb") as to:
+            run = subprocess.run(args, stdout=to, stderr=subprocess.PIPE, timeout=60, env=env)
+    else:
+        run = subprocess.run(args, capture_output=True, timeout=60, env=env)
     blocks = sink.stop()
-    out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
+    out, err = (run.stdout or b"").decode("utf-8"), run.stderr.decode("utf-8")
     fill = dict(port=sink.port, cfg_port=(settings or {}).get("port"))
     try:
         check("exit status", str(run.returncode), str(case["rc"]))
@@ -226,7 +299,7 @@ def main():
             check("last line of standard error", lines[-1] if lines else "", case["stderr_last"], **fill)
         want = case["blocks"]
         if want in ("steps", "first step"):
-            want = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+            want = job_blocks
             if case["blocks"] == "first step":
                 want = want[:1]
             else:
@@ -243,6 +316,10 @@ def main():
             want_date = today if case["last_upload"] == "today" else (settings.get("lastUpload") or "")
             check("lastUpload in the settings file", saved.get("lastUpload", ""), want_date)
             check("port in the settings file", str(saved.get("port")), str(settings["port"]))
+        if "file_after" in case:
+            with open(cfg, encoding="utf-8") as f:
+                check("the settings file afterwards", f.read(),
+                      case["file_after"](sink.port, datetime.date.today().isoformat()))
     except AssertionError as e:
         print(f"case {name} failed: {e}\n--- status {run.returncode}\n--- stdout\n{out}--- stderr\n{err}"
               f"--- blocks\n{blocks}", file=sys.stderr)
