@@ -196,7 +196,9 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
         // A negative percentage would give a negative height and move the
         // cursor back; it draws nothing instead.
         std::int64_t mw = std::clamp<std::int64_t>(std::int64_t{W} * logoPercent / 100, 0, W);
-        std::int64_t mh = std::int64_t{logo->h} * mw / logo->w;
+        // The picture's own proportions, also when fewer pixels were kept.
+        const bool reduced = logo->fullW > 0 && logo->fullH > 0;
+        std::int64_t mh = std::int64_t{reduced ? logo->fullH : logo->h} * mw / (reduced ? logo->fullW : logo->w);
         std::int64_t x = logoAlign == 0 ? 0 : logoAlign == 2 ? W - mw : (W - mw) / 2;
         op o = placed(it, cursor);
         o.logo = rect{static_cast<int>(x), static_cast<int>(cursor), static_cast<int>(mw),
