@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -224,13 +225,29 @@ void idctScaled(Byte* out, std::size_t stride, const std::int16_t* d, int s) {
     }
 }
 
+// Zeroed memory that is only touched where it is written: a damaged file
+// that declares a large picture and holds little costs little.
+template <class T>
+struct Zeroed {
+  struct Free {
+    void operator()(T* p) const { std::free(p); }
+  };
+  std::unique_ptr<T, Free> p;
+  bool make(std::size_t n) {
+    p.reset(static_cast<T*>(std::calloc(n, sizeof(T))));
+    return p != nullptr;
+  }
+  T* data() const { return p.get(); }
+  T& operator[](std::size_t i) const { return p.get()[i]; }
+};
+
 struct Component {
   int id = 0, h = 1, v = 1, tq = 0, hd = 0, ha = 0;
   int dcPred = 0;
   int x = 0, y = 0;                // samples of the full-size picture
   int blocksW = 0, blocksH = 0;    // blocks of the padded grid (whole MCUs)
-  std::vector<std::int16_t> coef;  // kept coefficients of every block (multi-scan files)
-  std::vector<std::uint64_t> nonzero;  // which of all 64 are not 0 (progressive, reduced)
+  Zeroed<std::int16_t> coef;        // kept coefficients of every block (multi-scan files)
+  Zeroed<std::uint64_t> nonzero;    // which of all 64 are not 0 (progressive, reduced)
 };
 
 // The entropy-coded data as stb_image reads it: bytes into a 32-bit
@@ -927,15 +944,11 @@ class Decoder {
       keep_ = s;
       if (blocks * bytesPerBlock(s) <= coefficientBytes_) break;
     }
-    try {
-      for (int k = 0; k < n_; ++k) {
-        Component& c = comps_[static_cast<size_t>(k)];
-        const size_t count = static_cast<size_t>(c.blocksW) * static_cast<size_t>(c.blocksH);
-        c.coef.assign(count * static_cast<size_t>(keep_ * keep_), 0);
-        if (tracksNonzero()) c.nonzero.assign(count, 0);
-      }
-    } catch (const std::bad_alloc&) {
-      return false;
+    for (int k = 0; k < n_; ++k) {
+      Component& c = comps_[static_cast<size_t>(k)];
+      const size_t count = static_cast<size_t>(c.blocksW) * static_cast<size_t>(c.blocksH);
+      if (!c.coef.make(count * static_cast<size_t>(keep_ * keep_))) return false;
+      if (tracksNonzero() && !c.nonzero.make(count)) return false;
     }
     store_ = true;
     return true;

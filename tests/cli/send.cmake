@@ -4,7 +4,7 @@
 if(NOT CMAKE_CROSSCOMPILING)
   find_package(Python3 COMPONENTS Interpreter REQUIRED)
   set(cli_send_cases
-    upload_default edits_during_send_kept damaged_during_send_kept queue_off_sira queue_off_tuvo stdout_full
+    upload_default edits_during_send_kept damaged_during_send_kept queue_off_sira queue_off_tuvo stdout_full threads_cannot_start
     upload_records_the_date test_ticket kind_test
     upload_fails_midway refused spool_without_printer print_queue_unreachable
     host_overrides_link host_port_from_file many_with_unreadable_file

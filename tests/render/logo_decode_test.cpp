@@ -10,17 +10,17 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/hex.h"
+#include "data_files.h"
+#include "scratch_folder.h"
 #include "render/bmp_decode.h"
 #include "render/jpeg_decode.h"
 #include "render/logo_reduce.h"
@@ -34,27 +34,11 @@ namespace fs = std::filesystem;
 
 const std::string kUndecodable = "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)";
 
-std::string dataPath(const std::string& sub) { return std::string(QUORVAN_TEST_DATA) + "/render/" + sub; }
+using test::readFile;
+using test::testName;
 
-std::vector<std::string> files(const std::string& sub, const std::string& ext) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(dataPath(sub)))
-    if (e.path().extension() == ext) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string testName(const std::string& file) {
-  std::string n = file.substr(0, file.rfind('.'));
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
+std::string dataPath(const std::string& sub) { return test::renderData(sub); }
+std::vector<std::string> files(const std::string& sub, const std::string& ext) { return test::renderFiles(sub, ext); }
 
 // stb_image's picture (three channels) as a raster of blue, green, red, 0.
 std::optional<rgba> stbRaster(const std::string& bytes) {
@@ -473,6 +457,52 @@ TEST(Jpeg, ProgressiveFromItsLowFrequencies) {
     }
     EXPECT_LE(static_cast<double>(total) / (static_cast<double>(ours->pix.size()) * 3 / 4), 6.0) << k.w;
     EXPECT_LE(worst, 64) << k.w;
+  }
+}
+
+// What is over the limits is refused before the pixels are read: a file
+// over 64 MiB from its size (a sparse one here: reading it whole would take
+// its 511 MiB), a side over 65535 from the header.
+TEST(Logo, OverTheLimitsIsRefusedUnread) {
+  test::ScratchFolder dir("quorvan-logo-limits");
+  std::string wideBmp = "BM";
+  putLe(wideBmp, 54 + 65536 * 4, 4);
+  putLe(wideBmp, 0, 4);
+  putLe(wideBmp, 54, 4);
+  putLe(wideBmp, 40, 4);
+  putLe(wideBmp, 65536, 4);
+  putLe(wideBmp, 1, 4);
+  putLe(wideBmp, 0x180001, 4);  // one plane, 24 bits
+  wideBmp += std::string(24, '\0');
+  wideBmp += std::string(65536 * 3, '\x7f');
+  std::string widePng("\x89PNG\r\n\x1a\n", 8), ihdr;
+  putBe32(ihdr, 65536);
+  putBe32(ihdr, 1);
+  ihdr += std::string("\x08\x00\x00\x00\x00", 5);
+  pngChunk(widePng, "IHDR", ihdr);
+  struct Case {
+    const char* name;
+    std::string head;
+    std::uintmax_t size;  // sparse beyond the head
+    std::string message;
+  };
+  const Case cases[] = {
+      {"sparse.png", std::string("\x89PNG\r\n\x1a\n", 8), std::uintmax_t{511} << 20, kUndecodable},
+      {"just_over.jpg", "\xFF\xD8\xFF\xE0", (std::uintmax_t{64} << 20) + 1, kUndecodable},
+      {"sparse.bmp", "BM", std::uintmax_t{511} << 20, "không đọc được file logo sparse.bmp"},
+      {"wide.png", widePng, 0, kUndecodable},
+      {"wide.bmp", wideBmp, 0, "không đọc được file logo wide.bmp"},
+  };
+  for (const Case& k : cases) {
+    const std::string path = (dir / k.name).string();
+    {
+      std::ofstream out(path, std::ios::binary);
+      out << k.head;
+    }
+    if (k.size) fs::resize_file(path, k.size);
+    Result<rgba> img = loadLogo(path);
+    ASSERT_FALSE(img.has_value()) << k.name;
+    EXPECT_EQ(img.error().msg, k.message) << k.name;
   }
 }
 

@@ -13,6 +13,7 @@ import datetime
 import json
 import os
 import re
+import resource
 import socket
 import subprocess
 import sys
@@ -151,6 +152,18 @@ CASES = {
         settings=lambda p: tcp({"brand": 1}, p), args=["--queue-off"], stdout_to="/dev/full", rc=1, stdout="",
         stderr_last="quorvan-cli send: cannot write standard output (No space left on device)\n",
         blocks=["1f1b160f"]),
+    # The system starts no thread (each would need a 64 GiB stack): the
+    # printers are served one after the other, every line and the summary
+    # are printed, and standard error says why it took longer.
+    "threads_cannot_start": dict(
+        settings=lambda p: tcp({"brand": 1}, p), extra_sinks=2,
+        args=["--host", "127.0.0.1:{port}", "--host", "127.0.0.1:{port1}", "--host", "127.0.0.1:{port2}",
+              "--queue-off"],
+        limits={"RLIMIT_STACK": 64 << 30}, rc=0,
+        stdout=re.compile(r"^(127\.0\.0\.1:\d+: Đã tắt chế độ lấy số trên máy in\.\n){3}"
+                          r"3 printers programmed, 0 failed\n$"),
+        stderr_last="quorvan-cli send: only 1 of 3 printers could be served at a time (no more threads)\n",
+        blocks=["1f1b160f"]),
     "test_ticket": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--test", "--now", NOW],
         rc=0, stdout="Đã gửi lệnh in thử – kiểm tra phiếu in ra.\n", stderr_first="Đang in thử…",
@@ -263,15 +276,17 @@ def main():
     cfg = os.path.join(work, "fendral.json")
     if os.path.exists(cfg):
         os.remove(cfg)
-    args = [cli, "send"] + [a.format(port=sink.port) for a in case["args"]]
+    extra = [Sink() for _ in range(case.get("extra_sinks", 0))]
+    ports = {f"port{i + 1}": e.port for i, e in enumerate(extra)}
+    args = [cli, "send"] + [a.format(port=sink.port, **ports) for a in case["args"]]
     settings = None
     if case["settings"]:
         settings = case["settings"](sink.port)
         with open(cfg, "w", encoding="utf-8") as f:
             json.dump(settings, f, ensure_ascii=False)
         args[2:2] = ["--config", cfg]
-    for name, make in case.get("extra_files", {}).items():
-        with open(name, "w", encoding="utf-8") as f:
+    for file_name, make in case.get("extra_files", {}).items():
+        with open(file_name, "w", encoding="utf-8") as f:
             json.dump(make(sink.port), f, ensure_ascii=False)
     env = dict(os.environ, **case["env"]()) if "env" in case else None
     # The job's own blocks, from the file as it is before the job (a case
@@ -279,12 +294,19 @@ def main():
     job_blocks = None
     if case["blocks"] in ("steps", "first step"):
         job_blocks = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+    limits = case.get("limits", {})
+
+    def set_limits():
+        for name, value in limits.items():
+            resource.setrlimit(getattr(resource, name), (value, value))
+
     if "stdout_to" in case:
         with open(case["stdout_to"], "wb") as to:
             run = subprocess.run(args, stdout=to, stderr=subprocess.PIPE, timeout=60, env=env)
     else:
-        run = subprocess.run(args, capture_output=True, timeout=60, env=env)
+        run = subprocess.run(args, capture_output=True, timeout=60, env=env, preexec_fn=set_limits)
     blocks = sink.stop()
+    extra_blocks = [e.stop() for e in extra]
     out, err = (run.stdout or b"").decode("utf-8"), run.stderr.decode("utf-8")
     fill = dict(port=sink.port, cfg_port=(settings or {}).get("port"))
     try:
@@ -309,6 +331,7 @@ def main():
                     f"bước {i + 1}/{len(want)}: {len(b) // 2} byte → 127.0.0.1:{sink.port}\n"
                     for i, b in enumerate(want)))
         check("blocks received", "\n".join(blocks), "\n".join(want))
+        check("blocks the other printers received", repr(extra_blocks), repr([want] * len(extra)))
         if "last_upload" in case:
             with open(cfg, encoding="utf-8") as f:
                 saved = json.load(f)
