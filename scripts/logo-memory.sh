@@ -10,9 +10,10 @@
 #
 # CLI defaults to build/linux/src/cli/quorvan-cli (scripts/build.sh linux).
 # The files: an 8192 x 8192 16-bit RGBA PNG, an 8192 x 8192 1-bit BMP,
-# 8192 x 8192 JPEG files (baseline and progressive), and a 511 MiB sparse
-# file that starts like a PNG (refused from its size, unread). The goal is
-# at most 128 MiB for any logo that is accepted.
+# 8192 x 8192 JPEG files (baseline and progressive), a 1024 x 65535 PNG
+# (drawn too tall to store, and too tall to draw), and a 511 MiB sparse file
+# that starts like a PNG (refused from its size, unread). The goal is at
+# most 128 MiB for any logo that is accepted.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cli=$(readlink -f "${1:-build/linux/src/cli/quorvan-cli}")
@@ -70,6 +71,22 @@ if not os.path.exists(bmp):
                 row[x] = 0xFF
             f.write(row)
 
+tall = os.path.join(work, "tall-1024x65535.png")
+if not os.path.exists(tall):
+    # Stripes 64 pixels wide: 64 times as tall as wide, drawn 36 864 dots
+    # tall at 100 % of 80 mm paper.
+    z = zlib.compressobj(9)
+    row = b"\0" + bytes((x // 64) % 2 * 255 for x in range(1024))
+    data = bytearray()
+    for _ in range(65535):
+        data += z.compress(row)
+    data += z.flush()
+    with open(tall, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        chunk(f, b"IHDR", struct.pack(">IIBBBBB", 1024, 65535, 8, 0, 0, 0, 0))
+        chunk(f, b"IDAT", bytes(data))
+        chunk(f, b"IEND", b"")
+
 sparse = os.path.join(work, "sparse-511MiB.png")
 if not os.path.exists(sparse):
     with open(sparse, "wb") as f:
@@ -103,4 +120,5 @@ measure "16-bit RGBA PNG 8192²" "$PWD/$work/rgba16-8192.png"
 measure "1-bit BMP 8192²" "$PWD/$work/bw-8192.bmp"
 measure "baseline JPEG 8192²" "$PWD/$work/photo-8192-baseline.jpg"
 measure "progressive JPEG 8192²" "$PWD/$work/photo-8192-progressive.jpg"
+measure "grey PNG 1024 x 65535" "$PWD/$work/tall-1024x65535.png"
 measure "511 MiB sparse 'PNG'" "$PWD/$work/sparse-511MiB.png"

@@ -506,6 +506,20 @@ TEST(Logo, OverTheLimitsIsRefusedUnread) {
   }
 }
 
+// A logo drawn taller than four times what a printer stores is not drawn:
+// the part has no raster (the caller says it is too large).
+TEST(Logo, LogoDrawnTallerThanFourStoredPartsIsNotDrawn) {
+  for (const int tall : {9216, 9217}) {
+    rgba logo{1, 16, std::vector<std::uint8_t>(16 * 4, 0)};
+    logo.fullW = 576;
+    logo.fullH = tall;
+    item it;
+    it.kind = kLogo;
+    const Rendered r = renderItems(576, {it}, &logo, 100, 1);
+    EXPECT_EQ(r.ticket.H, tall == 9216 ? 9216 + 16 : 0) << tall;
+  }
+}
+
 // The layout draws a reduced logo with the proportions of the picture it
 // shows, not those of the pixels kept.
 TEST(Logo, ReducedLogoKeepsThePicturesProportions) {
