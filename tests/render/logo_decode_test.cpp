@@ -290,11 +290,12 @@ std::string pngOf(const Picture& p, bool sixteen, bool adam7) {
       if (p.w > ps[0])
         for (int y = ps[1]; y < p.h; y += ps[3]) rowOf(y, ps[0], ps[2]);
   }
-  uLongf size = compressBound(raw.size());
+  const auto rawSize = static_cast<uInt>(raw.size());  // far below 4 GiB
+  uLongf size = compressBound(rawSize);
   std::string z(size, '\0');
-  EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()),
-                      raw.size(), 1),
-            Z_OK);
+  EXPECT_EQ(
+      compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), rawSize, 1),
+      Z_OK);
   z.resize(size);
   std::string ihdr;
   putBe32(ihdr, static_cast<std::uint32_t>(p.w));
