@@ -8,6 +8,28 @@
 
 namespace qv::printer {
 
+struct Connection {
+  net::Socket h;
+  std::string peer;
+  int id = 0;
+  std::unique_ptr<Session> session;  // null once ended
+  Clock::time_point start, last;
+  // With --read-rate: the bytes it may read now, and when that was reckoned.
+  double tokens = 0;
+  Clock::time_point reckoned;
+  // The cuts it may make now, when that was reckoned, and the cuts its
+  // session had made when last looked at.
+  double cuts = kSlipBurst;
+  Clock::time_point cutsReckoned;
+  std::size_t cutsSeen = 0;
+  // Its slips posted to the spool and not yet written: while there are,
+  // it reads nothing more, and its slot stays taken even once it ended.
+  int writing = 0;
+  // The time the printer kept it waiting, and whether it did since last.
+  Clock::duration held{};
+  bool waiting = false;
+};
+
 namespace {
 
 // The wait until c may cut another slip.
@@ -73,6 +95,8 @@ std::string endLine(const Connection& c, const SessionReport& r, const std::stri
 
 Scheduler::Scheduler(Printer& p, Saver& saver, net::Listener& print, int readRate, int autoFeed)
     : p_(p), saver_(saver), print_(print), readRate_(readRate), autoFeed_(autoFeed) {}
+
+Scheduler::~Scheduler() = default;
 
 // Connections that take a slot: served, or ended with slips still being
 // written.

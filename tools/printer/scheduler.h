@@ -21,27 +21,8 @@
 
 namespace qv::printer {
 
-struct Connection {
-  net::Socket h;
-  std::string peer;
-  int id = 0;
-  std::unique_ptr<Session> session;  // null once ended
-  Clock::time_point start, last;
-  // With --read-rate: the bytes it may read now, and when that was reckoned.
-  double tokens = 0;
-  Clock::time_point reckoned;
-  // The cuts it may make now, when that was reckoned, and the cuts its
-  // session had made when last looked at.
-  double cuts = kSlipBurst;
-  Clock::time_point cutsReckoned;
-  std::size_t cutsSeen = 0;
-  // Its slips posted to the spool and not yet written: while there are,
-  // it reads nothing more, and its slot stays taken even once it ended.
-  int writing = 0;
-  // The time the printer kept it waiting, and whether it did since last.
-  Clock::duration held{};
-  bool waiting = false;
-};
+// A print connection being served (scheduler.cpp).
+struct Connection;
 
 class Scheduler {
  public:
@@ -50,6 +31,7 @@ class Scheduler {
   Scheduler(Printer& p, Saver& saver, net::Listener& print, int readRate, int autoFeed);
   Scheduler(const Scheduler&) = delete;
   Scheduler& operator=(const Scheduler&) = delete;
+  ~Scheduler();
 
   // Adds the sockets to wait on for the next turns to socks (the print
   // listener while a client can be taken in, the connections that may
