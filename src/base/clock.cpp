@@ -34,6 +34,13 @@ std::string hhmm(const LocalTime& t) {
   return buf;
 }
 
+bool validDate(int year, int month, int day) {
+  static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return !(month == 2 && day == 29 && !leap);
+}
+
 bool parseLocalTime(const std::string& s, LocalTime& out) {
   LocalTime t;
   int n = 0;
@@ -44,12 +51,9 @@ bool parseLocalTime(const std::string& s, LocalTime& out) {
     if (std::sscanf(s.c_str() + n, ":%2d%n", &t.second, &m) != 1 || static_cast<size_t>(n + m) != s.size())
       return false;
   }
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (t.year < 1 || t.year > 9999 || t.month < 1 || t.month > 12 || t.day < 1 || t.day > days[t.month - 1] ||
-      t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 || t.second < 0 || t.second > 59)
+  if (!validDate(t.year, t.month, t.day) || t.hour < 0 || t.hour > 23 || t.minute < 0 || t.minute > 59 ||
+      t.second < 0 || t.second > 59)
     return false;
-  bool leap = (t.year % 4 == 0 && t.year % 100 != 0) || t.year % 400 == 0;
-  if (t.month == 2 && t.day == 29 && !leap) return false;
   out = t;
   return true;
 }

@@ -27,6 +27,10 @@ std::string dmy(const LocalTime& t);
 // "HH:MM".
 std::string hhmm(const LocalTime& t);
 
+// True for a real calendar date of the years 1..9999 (proleptic Gregorian:
+// 29 February only in leap years).
+bool validDate(int year, int month, int day);
+
 // Parses "YYYY-MM-DDTHH:MM" (optionally ":SS"); false when malformed or out of range.
 bool parseLocalTime(const std::string& s, LocalTime& out);
 

@@ -35,5 +35,18 @@ TEST(Clock, FormatsAndParses) {
   EXPECT_EQ(t.second, 59);
 }
 
+TEST(Clock, ValidDatesKeepTheGregorianLeapYears) {
+  struct Case {
+    int year, month, day;
+    bool valid;
+  } const cases[] = {
+      {2024, 2, 29, true},  {2025, 2, 29, false}, {2000, 2, 29, true},  {1900, 2, 29, false}, {2025, 4, 31, false},
+      {2025, 12, 31, true}, {2025, 13, 1, false}, {2025, 0, 1, false},  {2025, 1, 0, false},  {1, 1, 1, true},
+      {0, 1, 1, false},     {9999, 12, 31, true}, {10000, 1, 1, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(validDate(c.year, c.month, c.day), c.valid) << c.year << "-" << c.month << "-" << c.day;
+}
+
 }  // namespace
 }  // namespace qv

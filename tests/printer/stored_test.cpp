@@ -92,9 +92,6 @@ TEST(Stored, DaysRunAcrossMonthsYearsAndLeapDays) {
                {{2025, 2, 28}, 1, {2025, 3, 1}}, {{2025, 12, 31}, 1, {2026, 1, 1}}, {{1970, 1, 1}, 0, {1970, 1, 1}}};
   for (const Case& c : cases) EXPECT_EQ(dateOfDay(dayNumber(c.from) + c.days), c.to);
   EXPECT_EQ(dayNumber({1970, 1, 1}), 0);
-  EXPECT_FALSE(validDate({2025, 2, 29}));
-  EXPECT_FALSE(validDate({2025, 13, 1}));
-  EXPECT_TRUE(validDate({2024, 2, 29}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // it moves on.
 #include <algorithm>
 
+#include "base/clock.h"
 #include "engine.h"
 
 namespace qv::printer {
@@ -45,7 +46,7 @@ void replaceAll(std::string& s, std::string_view what, std::string_view with) {
 
 // The printers' clocks run on from the date the programme set.
 Date clockDate(const Date& set, std::int64_t setDay, std::int64_t today) {
-  return validDate(set) ? dateOfDay(dayNumber(set) + (today - setDay)) : set;
+  return qv::validDate(set.year, set.month, set.day) ? dateOfDay(dayNumber(set) + (today - setDay)) : set;
 }
 
 bool ready(const Stored& s) {

@@ -10,8 +10,9 @@
 
 #include "base/error.h"
 #include "base/version.h"
+#include "control.h"
 #include "serve.h"
-#include "settings/fileio.h"
+#include "serve_limits.h"
 
 namespace {
 
@@ -223,18 +224,7 @@ qv::Result<Args> parseArgs(std::vector<std::string> args) {
 qv::Result<int> controlPortOf(const Args& a) {
   if (a.control) return *a.control;
   if (!a.portFile) return qv::printer::ServeOptions{}.controlPort;
-  auto text = qv::files::readRegular(*a.portFile, 4096);
-  if (!text) return qv::fail("cannot read the port file " + *a.portFile);
-  const std::string& t = *text;
-  const size_t at = t.find("control ");
-  const size_t end = at == std::string::npos ? at : t.find('\n', at);
-  auto port = at == std::string::npos ? std::nullopt
-                                      : number(std::string_view(t).substr(at + 8, end == std::string::npos
-                                                                                      ? std::string_view::npos
-                                                                                      : end - at - 8),
-                                               1, 65535);
-  if (!port) return qv::fail("the port file " + *a.portFile + " names no control port");
-  return *port;
+  return qv::printer::readControlPort(*a.portFile);
 }
 
 }  // namespace

@@ -29,14 +29,6 @@ Table activeTable(const Stored& s) {
   return s.codePage == 0x15 ? Table::Cp1258 : Table::Ascii;
 }
 
-bool validDate(const Date& d) {
-  static const int days[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1 || d.day > days[d.month - 1])
-    return false;
-  const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-  return !(d.month == 2 && d.day == 29 && !leap);
-}
-
 // Howard Hinnant's days_from_civil and civil_from_days.
 std::int64_t dayNumber(const Date& d) {
   const std::int64_t y = d.month <= 2 ? d.year - 1 : d.year;

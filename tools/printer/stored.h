@@ -106,9 +106,8 @@ std::string storedJson(const Stored& s);
 // read.
 Result<Stored> storedFromJson(std::string_view text);
 
-// True for a real date of the years 1..9999.
-bool validDate(const Date& d);
-// Days since 1970-01-01 of a valid date (proleptic Gregorian), and back.
+// Days since 1970-01-01 of a valid date (qv::validDate: proleptic
+// Gregorian), and back.
 std::int64_t dayNumber(const Date& d);
 Date dateOfDay(std::int64_t days);
 
