@@ -7,7 +7,7 @@
 #
 #   Stb_INCLUDE_DIR  the folder holding stb/ (a cache variable: set it to
 #                    use another copy)
-#   Stb_FOUND        both headers are there
+#   Stb_FOUND        both headers are there (Stb_IMAGE_H: stb_image.h)
 #   Stb::Stb         an imported target with that include folder
 #
 # The headers hold no machine code, so a cross build may take them from the
@@ -21,13 +21,12 @@ mark_as_advanced(Stb_INCLUDE_DIR)
 
 # The tests decode with stb_image as their reference.
 if(Stb_INCLUDE_DIR AND EXISTS "${Stb_INCLUDE_DIR}/stb/stb_image.h")
-  set(_Stb_image_header "${Stb_INCLUDE_DIR}/stb/stb_image.h")
+  set(Stb_IMAGE_H "${Stb_INCLUDE_DIR}/stb/stb_image.h")
 endif()
 
 include(FindPackageHandleStandardArgs)
-find_package_handle_standard_args(Stb REQUIRED_VARS Stb_INCLUDE_DIR _Stb_image_header
+find_package_handle_standard_args(Stb REQUIRED_VARS Stb_INCLUDE_DIR Stb_IMAGE_H
   REASON_FAILURE_MESSAGE "install stb's headers (Debian: libstb-dev), or set Stb_INCLUDE_DIR to the folder holding stb/")
-unset(_Stb_image_header)
 
 if(Stb_FOUND AND NOT TARGET Stb::Stb)
   add_library(Stb::Stb INTERFACE IMPORTED)
