@@ -1,8 +1,25 @@
-# GoogleTest is compiled from Debian's sources (package googletest) with the
-# compiler of the flavour, so the native and the MinGW build use one code path.
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+# GoogleTest and GoogleMock: natively the installed package (its CMake
+# package GTest: Debian's libgtest-dev and libgmock-dev). No distribution
+# ships them built for MinGW, so the Windows build compiles their sources
+# (Debian's package googletest) with the cross compiler, and so does a native
+# build that finds no package (or is told not to look, with
+# -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON). QUORVAN_GOOGLETEST_SOURCE names
+# the source folder.
+if(NOT CMAKE_CROSSCOMPILING)
+  find_package(GTest 1.11 CONFIG)
+endif()
+if(NOT TARGET GTest::gmock)
+  find_path(QUORVAN_GOOGLETEST_SOURCE NAMES googlemock/include/gmock/gmock.h
+    HINTS /usr/src/googletest DOC "GoogleTest's sources, for a build that compiles them"
+    NO_CMAKE_FIND_ROOT_PATH)
+  if(NOT QUORVAN_GOOGLETEST_SOURCE)
+    message(FATAL_ERROR "GoogleTest is missing: run scripts/setup.sh, or set QUORVAN_GOOGLETEST_SOURCE "
+                        "to a folder of GoogleTest's sources")
+  endif()
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(${QUORVAN_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+endif()
 include(GoogleTest)
 
 # Test data: Windows test binaries run under Wine, which sees the host's

@@ -1,16 +1,17 @@
 #include "render/png.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "render/png_decode.h"
 #include "settings/fileio.h"
 
 namespace qv {
@@ -40,6 +41,7 @@ bool write(const std::string& path, const std::string& png) {
 constexpr int kStreamWindowBits = 15, kStreamMemLevel = 8;
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kBlack = 0, kWhite = 255;
+constexpr unsigned kMidGrey = 128;  // read back, darker than this is black
 constexpr std::size_t kDeflateOut = std::size_t{64} << 10;
 // The compressed rows go into IDAT chunks of at most this size (a chunk
 // holds under 2 GiB).
@@ -159,14 +161,20 @@ bool writeTicketPng(const std::string& path, const Ticket& t) { return write(pat
 bool writeMonoPng(const std::string& path, const Mono& m) { return write(path, monoPng(m)); }
 
 bool readMonoPng(const std::string& path, Mono& out) {
-  int w = 0, h = 0, n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 1);
-  if (!data) return false;
-  out.W = w;
-  out.H = h;
-  out.Bits.assign(static_cast<size_t>(w) * h, 0);
-  for (size_t i = 0; i < out.Bits.size(); ++i) out.Bits[i] = data[i] < 128;
-  stbi_image_free(data);
+  const std::optional<std::string> bytes = files::readAll(path);
+  if (!bytes) return false;
+  const Result<PngSamples> px = decodePngSamples(*bytes);
+  if (!px) return false;
+  out.W = px->w;
+  out.H = px->h;
+  out.Bits.assign(static_cast<size_t>(px->w) * px->h, 0);
+  for (size_t i = 0; i < out.Bits.size(); ++i) {
+    // The grey of the 8-bit colour (each sample's top byte), weighted as
+    // ITU-R BT.601 in eighths of a byte.
+    const std::uint16_t* p = px->rgba.data() + 4 * i;
+    const unsigned grey = ((p[0] >> 8) * 77u + (p[1] >> 8) * 150u + (p[2] >> 8) * 29u) >> 8;
+    out.Bits[i] = grey < kMidGrey;
+  }
   return true;
 }
 

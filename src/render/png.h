@@ -38,7 +38,8 @@ bool writeMonoPng(const std::string& path, const Mono& m);
 bool writeGrayPng(const std::string& path, int w, int h, const unsigned char* gray);
 
 // Reads a PNG written by writeMonoPng (or any image: dark pixels, grey < 128,
-// are black). Nothing when the file cannot be read.
+// are black; alpha is not looked at). False when the file cannot be read or
+// decoded.
 bool readMonoPng(const std::string& path, Mono& out);
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "render/logo_internal.h"
@@ -194,16 +195,51 @@ inline void put(Byte* o, Byte b, Byte g, Byte r) {
   }
 }
 
+// What 1-, 2- and 4-bit grey is multiplied by to reach 8 bits.
+constexpr unsigned kScale[9] = {0, 0xFF, 0x55, 0, 0x11, 0, 0, 0, 1};
+
+// The colour key of an image of at most 8 bits, as its 8-bit samples read:
+// only the low byte of a key counts below 16 bits, and low-depth grey is
+// compared after scaling, as its pixels are.
+std::array<Byte, 3> key8(const Image& im) {
+  const unsigned scale = im.colour == 0 && im.depth <= 8 ? kScale[im.depth] : 1;
+  std::array<Byte, 3> key{};
+  for (int k = 0; k < 3; ++k) key[static_cast<size_t>(k)] = static_cast<Byte>((im.key[k] & 255) * scale);
+  return key;
+}
+
+// 1-, 2- and 4-bit samples, first pixel in the high bits, one byte each;
+// grey scaled to 8 bits, palette indices as they are.
+void unpack(const Image& im, const Byte* src, std::uint32_t n, Byte* dst) {
+  const unsigned depth = static_cast<unsigned>(im.depth);
+  const unsigned perByte = 8 / depth, mask = (1u << depth) - 1;
+  const unsigned scale = im.colour == 0 ? kScale[depth] : 1;
+  for (std::uint32_t i = 0; i < n; ++i) {
+    const unsigned shift = 8 - depth * (i % perByte + 1);
+    dst[i] = static_cast<Byte>(((src[i / perByte] >> shift) & mask) * scale);
+  }
+}
+
+// One pixel of a 16-bit image: grey given as red, green and blue; alpha
+// 65535 where the image has none, 0 for the tRNS colour key.
+struct Wide {
+  std::uint32_t r, g, b, a;
+};
+
+Wide readWide(const Image& im, const Byte* p) {
+  const int ch = im.channels;
+  Wide w{be16(p), 0, 0, 65535};
+  w.g = ch >= 3 ? be16(p + 2) : w.r;
+  w.b = ch >= 3 ? be16(p + 4) : w.r;
+  if (ch == 2 || ch == 4) w.a = be16(p + 2 * (ch - 1));
+  if (im.keyed && w.r == im.key[0] && (ch == 1 || (w.g == im.key[1] && w.b == im.key[2]))) w.a = 0;
+  return w;
+}
+
 // Turns rows of samples into output pixels.
 class RowWriter {
  public:
-  explicit RowWriter(const Image& im) : im_(im), over_(overWhiteTable()) {
-    if (im.depth <= 8) {
-      // Only the low byte of a key counts below 16 bits; low-depth grey is
-      // compared after scaling, as its pixels are.
-      const unsigned scale = im.colour == 0 ? kScale[im.depth] : 1;
-      for (int k = 0; k < 3; ++k) key8_[k] = static_cast<Byte>((im.key[k] & 255) * scale);
-    }
+  explicit RowWriter(const Image& im) : im_(im), over_(overWhiteTable()), key8_(key8(im)) {
     if (im.colour == 3)
       for (int i = 0; i < im.paletteSize; ++i) {
         const Byte* e = im.palette.data() + i * 4;
@@ -221,7 +257,7 @@ class RowWriter {
   // a pixel indexes past the palette.
   bool write(const Byte* src, std::uint32_t n, Byte* out, size_t step) {
     if (im_.depth < 8) {
-      unpack(src, n);
+      unpack(im_, src, n, samples_.get());
       src = samples_.get();
     }
     if (im_.depth == 16) {
@@ -272,39 +308,137 @@ class RowWriter {
   }
 
  private:
-  static constexpr unsigned kScale[9] = {0, 0xFF, 0x55, 0, 0x11, 0, 0, 0, 1};
-
-  // 1-, 2- and 4-bit samples, first pixel in the high bits; grey scaled to
-  // 8 bits.
-  void unpack(const Byte* src, std::uint32_t n) {
-    const unsigned depth = static_cast<unsigned>(im_.depth);
-    const unsigned perByte = 8 / depth, mask = (1u << depth) - 1;
-    const unsigned scale = im_.colour == 0 ? kScale[depth] : 1;
-    Byte* dst = samples_.get();
-    for (std::uint32_t i = 0; i < n; ++i) {
-      const unsigned shift = 8 - depth * (i % perByte + 1);
-      dst[i] = static_cast<Byte>(((src[i / perByte] >> shift) & mask) * scale);
-    }
-  }
-
   void write16(const Byte* src, std::uint32_t n, Byte* out, size_t step) const {
-    const int ch = im_.channels;
-    for (std::uint32_t i = 0; i < n; ++i, src += 2 * ch, out += step) {
-      std::uint32_t r = be16(src), g = r, b = r, a = 65535;
-      if (ch >= 3) {
-        g = be16(src + 2);
-        b = be16(src + 4);
-      }
-      if (ch == 2 || ch == 4) a = be16(src + 2 * (ch - 1));
-      if (im_.keyed && r == im_.key[0] && (ch == 1 || (g == im_.key[1] && b == im_.key[2]))) a = 0;
-      put(out, overWhite(b, a), overWhite(g, a), overWhite(r, a));
+    for (std::uint32_t i = 0; i < n; ++i, src += 2 * im_.channels, out += step) {
+      const Wide p = readWide(im_, src);
+      put(out, overWhite(p.b, p.a), overWhite(p.g, p.a), overWhite(p.r, p.a));
     }
   }
 
   const Image& im_;
   const Byte* over_;
-  Byte key8_[3] = {};
+  std::array<Byte, 3> key8_;
   std::array<Byte, 256 * 3> pal_{};  // blue, green, red over white
+  std::unique_ptr<Byte[]> samples_;
+};
+
+// Where the rows of a logo go: over white, into the Reducer.
+class LogoRows {
+ public:
+  using Picture = rgba;
+
+  explicit LogoRows(const Image& im)
+      : writer_(im), reducer_(im.w, im.h, im.w, im.h), pixels_(new (std::nothrow) Byte[size_t{im.w} * 4]) {}
+
+  bool ready() const { return writer_.ready() && reducer_.ready() && pixels_ != nullptr; }
+
+  // n pixels of one unfiltered row, those of picture row y at the columns
+  // x0, x0 + dx, …; false for a palette index past the palette or memory
+  // the Reducer could not have.
+  bool add(const Byte* row, std::uint32_t y, std::uint32_t n, std::uint32_t x0, std::uint32_t dx) {
+    if (!writer_.write(row, n, pixels_.get(), 4)) return false;
+    reducer_.add(y, pixels_.get(), n, x0, dx);
+    return reducer_.ready();
+  }
+
+  Result<rgba> finish() { return reducer_.finish(); }
+
+ private:
+  RowWriter writer_;
+  Reducer reducer_;
+  std::unique_ptr<Byte[]> pixels_;
+};
+
+// Where the rows of a whole picture go: its samples widened to 16 bits,
+// alpha kept apart from the colour.
+class SampleRows {
+ public:
+  using Picture = PngSamples;
+
+  explicit SampleRows(const Image& im) : im_(im), key8_(key8(im)) {
+    try {
+      out_.rgba.resize(size_t{im.w} * im.h * 4);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+    out_.w = static_cast<int>(im.w);
+    out_.h = static_cast<int>(im.h);
+    if (im.depth < 8) samples_.reset(new (std::nothrow) Byte[im.w]);
+  }
+
+  bool ready() const { return out_.w != 0 && (im_.depth >= 8 || samples_ != nullptr); }
+
+  // As LogoRows::add.
+  bool add(const Byte* row, std::uint32_t y, std::uint32_t n, std::uint32_t x0, std::uint32_t dx) {
+    if (im_.depth < 8) {
+      unpack(im_, row, n, samples_.get());
+      row = samples_.get();
+    }
+    std::uint16_t* out = out_.rgba.data() + (size_t{y} * im_.w + x0) * 4;
+    const size_t step = size_t{dx} * 4;
+    if (im_.depth == 16) {
+      for (std::uint32_t i = 0; i < n; ++i, row += 2 * im_.channels, out += step) wide(row, out);
+      return true;
+    }
+    for (std::uint32_t i = 0; i < n; ++i, row += im_.channels, out += step)
+      if (!narrow(row, out)) return false;
+    return true;
+  }
+
+  Result<PngSamples> finish() { return std::move(out_); }
+
+ private:
+  // One pixel of 16-bit samples.
+  void wide(const Byte* p, std::uint16_t* o) const {
+    const Wide w = readWide(im_, p);
+    set(o, w.r, w.g, w.b, w.a);
+  }
+
+  // One pixel of 8-bit samples (low depths unpacked to them); false for an
+  // index past the palette.
+  bool narrow(const Byte* p, std::uint16_t* o) const {
+    constexpr std::uint32_t kWiden = 257;
+    Byte r = p[0], g = p[0], b = p[0], a = 255;
+    switch (im_.colour) {
+      case 2:
+        g = p[1];
+        b = p[2];
+        break;
+      case 3: {
+        if (p[0] >= im_.paletteSize) return false;
+        const Byte* e = im_.palette.data() + p[0] * 4;
+        r = e[0];
+        g = e[1];
+        b = e[2];
+        a = e[3];
+        break;
+      }
+      case 4:
+        a = p[1];
+        break;
+      case 6:
+        g = p[1];
+        b = p[2];
+        a = p[3];
+        break;
+      default:
+        break;
+    }
+    if (im_.keyed && r == key8_[0] && (im_.colour == 0 || (g == key8_[1] && b == key8_[2]))) a = 0;
+    set(o, r * kWiden, g * kWiden, b * kWiden, a * kWiden);
+    return true;
+  }
+
+  static void set(std::uint16_t* o, std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+    o[0] = static_cast<std::uint16_t>(r);
+    o[1] = static_cast<std::uint16_t>(g);
+    o[2] = static_cast<std::uint16_t>(b);
+    o[3] = static_cast<std::uint16_t>(a);
+  }
+
+  const Image& im_;
+  std::array<Byte, 3> key8_;
+  PngSamples out_;
   std::unique_ptr<Byte[]> samples_;
 };
 
@@ -338,20 +472,18 @@ struct Inflater {
 
 // The image data, inflated a row at a time into two row buffers (the row
 // and the one above it, which the filters read), each row unfiltered and
-// handed to the Reducer as it completes: nothing in proportion to the
-// picture is held but what the Reducer keeps.
+// handed to the Sink (LogoRows, SampleRows) as it completes: nothing in
+// proportion to the picture is held but what the Sink keeps.
+template <class Sink>
 class Rows {
  public:
   explicit Rows(const Image& im)
-      : im_(im), writer_(im), reducer_(im.w, im.h, im.w, im.h), passes_(im.interlaced ? kAdam7 : kWhole),
-        passCount_(im.interlaced ? 7 : 1) {
+      : im_(im), sink_(im), passes_(im.interlaced ? kAdam7 : kWhole), passCount_(im.interlaced ? 7 : 1) {
     const size_t widest = rowBytes(im, im.w) + 1;
     bpp_ = im.depth * im.channels >= 8 ? static_cast<size_t>(im.depth * im.channels / 8) : 1;
     cur_.reset(new (std::nothrow) Byte[widest]);
     prior_.reset(new (std::nothrow) Byte[widest]);
-    pixels_.reset(new (std::nothrow) Byte[size_t{im.w} * 4]);
-    ready_ = z_.ready && inflateValidate(&z_.zs, 0) == Z_OK && cur_ && prior_ && pixels_ && writer_.ready() &&
-             reducer_.ready();
+    ready_ = z_.ready && inflateValidate(&z_.zs, 0) == Z_OK && cur_ && prior_ && sink_.ready();
     // The Adler-32 of the rows is not checked (stb_image never did): summing
     // them costs a fifth of the whole decode, and damage that leaves the
     // deflate stream sound and of the right length is not worth that here.
@@ -382,9 +514,9 @@ class Rows {
   }
 
   // Once IEND was reached: the stream ended with exactly the rows.
-  Result<rgba> finish() {
+  Result<typename Sink::Picture> finish() {
     if (!ended_ || !done()) return fail(kMsgUndecodable);
-    return reducer_.finish();
+    return sink_.finish();
   }
 
  private:
@@ -424,9 +556,7 @@ class Rows {
       filter = filter == kUp ? kNone : filter == kPaeth ? kSub : filter == kAverage ? kAverageFirst : filter;
     unfilter(bpp_, filter, cur_.get() + 1, prior_.get() + 1, rowLen_);
     const Pass& ps = passes_[pass_];
-    if (!writer_.write(cur_.get() + 1, pw_, pixels_.get(), 4)) return false;
-    reducer_.add(ps.y0 + row_ * ps.dy, pixels_.get(), pw_, ps.x0, ps.dx);
-    if (!reducer_.ready()) return false;
+    if (!sink_.add(cur_.get() + 1, ps.y0 + row_ * ps.dy, pw_, ps.x0, ps.dx)) return false;
     std::swap(cur_, prior_);
     first_ = false;
     if (++row_ == ph_)
@@ -437,8 +567,7 @@ class Rows {
   }
 
   const Image& im_;
-  RowWriter writer_;
-  Reducer reducer_;
+  Sink sink_;
   Inflater z_;
   const Pass* passes_;
   int passCount_;
@@ -446,19 +575,20 @@ class Rows {
   std::uint32_t pw_ = 0, ph_ = 0, row_ = 0;
   size_t rowLen_ = 0, bpp_ = 1;
   bool first_ = true, ended_ = false, ready_ = false;
-  std::unique_ptr<Byte[]> cur_, prior_, pixels_;
+  std::unique_ptr<Byte[]> cur_, prior_;
   Byte spill_ = 0;
 };
 
 // The chunks up to IEND, in order: the header chunks kept, the image data
 // inflated as it comes. Ancillary chunks are passed over unread; a critical
 // one we do not know changes what the data means.
-Result<rgba> readChunks(LogoBytes& in) {
+template <class Sink>
+Result<typename Sink::Picture> readChunks(LogoBytes& in) {
   auto undecodable = [] { return fail(kMsgUndecodable); };
   Byte sig[8];
   if (in.read(sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) != 0) return undecodable();
   Image im;
-  std::unique_ptr<Rows> rows;
+  std::unique_ptr<Rows<Sink>> rows;
   bool plte = false, trns = false;
   Byte small[256 * 3];  // the largest header chunk read whole (PLTE)
   for (bool first = true;; first = false) {
@@ -484,7 +614,7 @@ Result<rgba> readChunks(LogoBytes& in) {
       case tag("IDAT"):
         if (im.colour == 3 && im.paletteSize == 0) return undecodable();
         if (!rows) {
-          rows = std::make_unique<Rows>(im);
+          rows = std::make_unique<Rows<Sink>>(im);
           if (!rows->ready()) return undecodable();
         }
         for (std::uint32_t left = len; left > 0;) {
@@ -510,11 +640,16 @@ Result<rgba> readChunks(LogoBytes& in) {
 
 }  // namespace
 
-Result<rgba> decodePngLogo(LogoBytes& in) { return readChunks(in); }
+Result<rgba> decodePngLogo(LogoBytes& in) { return readChunks<LogoRows>(in); }
 
 Result<rgba> decodePngLogo(std::string_view bytes) {
   LogoBytes in(bytes);
-  return readChunks(in);
+  return readChunks<LogoRows>(in);
+}
+
+Result<PngSamples> decodePngSamples(std::string_view bytes) {
+  LogoBytes in(bytes);
+  return readChunks<SampleRows>(in);
 }
 
 }  // namespace qv

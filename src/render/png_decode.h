@@ -2,7 +2,9 @@
 // The PNG decoder of loadLogo: zlib inflates the image data a row at a time,
 // each row is unfiltered and composited as it completes and handed to a
 // Reducer, which keeps the logo at the size it is drawn from.
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "render/logo_bytes.h"
@@ -40,5 +42,21 @@ Result<rgba> decodePngLogo(LogoBytes& in);
 // The same for a whole file held in memory (tests, fuzzing); reads nothing
 // outside `bytes`.
 Result<rgba> decodePngLogo(std::string_view bytes);
+
+// A whole picture's samples, rows top down: red, green, blue and alpha per
+// pixel, 16 bits each, the alpha straight (the colour not multiplied by it).
+struct PngSamples {
+  int w = 0, h = 0;
+  std::vector<std::uint16_t> rgba;  // w × h × 4
+};
+
+// Decodes a PNG file held in memory at its full size, for pictures of the
+// programs' own (the window's brand picture, the PNGs they write): 8-bit
+// samples widened × 257 (1-, 2- and 4-bit grey scaled to 8 bits first, as
+// for logos), grey repeated as red, green and blue, alpha 65535 where the
+// file has none; a pixel of a tRNS colour key keeps its colour at alpha 0.
+// The same files are refused as by decodePngLogo, with its message. Memory:
+// 8 bytes a pixel, and two rows.
+Result<PngSamples> decodePngSamples(std::string_view bytes);
 
 }  // namespace qv

@@ -46,7 +46,7 @@ ZIP_FILES = {"quorvan.exe", "quorvan-cli.exe", "quorvan-printer.exe", "README.md
 # title in the notices, where its notice comes from, and words of it.
 WINDOWS_LIBRARIES = [
     ("nlohmann-json ", "Debian package nlohmann-json3-dev", "2013-2022 Niels Lohmann"),
-    ("stb (stb_image, stb_image_write) ", "Debian package libstb-dev", "Sean Barrett"),
+    ("stb (stb_image_write) ", "Debian package libstb-dev", "Sean Barrett"),
     ("utf8proc ", "Debian's source package of utf8proc", "## Unicode data license ##"),
     ("zlib ", "Debian package libz-mingw-w64-dev", "Jean-loup Gailly and Mark Adler"),
     ("MinGW-w64 runtime ", "Debian package mingw-w64-", "Files: mingw-w64-libraries/winpthreads/*"),

@@ -16,6 +16,7 @@
 
 #include "base/hex.h"
 #include "data_files.h"
+#include "render/png.h"
 #include "render/render.h"
 
 namespace qv {
@@ -29,9 +30,8 @@ using test::testName;
 std::string folder(const std::string& sub) { return test::renderData("png/" + sub); }
 std::vector<std::string> pngNames(const std::string& sub) { return test::renderFiles("png/" + sub, ".png"); }
 
-// What loadLogo gave before it had its own decoder: stb_image's 16-bit
-// straight RGBA (8-bit files widened × 257), premultiplied and put over white.
-std::optional<rgba> stbLogo(const std::string& bytes) {
+// stb_image's 16-bit straight RGBA of a PNG (8-bit files widened × 257).
+std::optional<PngSamples> stbSamples(const std::string& bytes) {
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int len = static_cast<int>(bytes.size());
   int w = 0, h = 0, n = 0;
@@ -39,18 +39,27 @@ std::optional<rgba> stbLogo(const std::string& bytes) {
   void* px = wide ? static_cast<void*>(stbi_load_16_from_memory(data, len, &w, &h, &n, 4))
                   : static_cast<void*>(stbi_load_from_memory(data, len, &w, &h, &n, 4));
   if (!px) return std::nullopt;
-  rgba out{w, h, std::vector<std::uint8_t>(static_cast<size_t>(w) * h * 4)};
-  for (size_t i = 0; i < static_cast<size_t>(w) * h; ++i) {
-    auto sample = [&](int k) -> std::uint32_t {
-      return wide ? static_cast<const stbi_us*>(px)[i * 4 + k] : static_cast<const stbi_uc*>(px)[i * 4 + k] * 257u;
-    };
-    const std::uint32_t a = sample(3);
-    for (int k = 0; k < 3; ++k) {
-      const std::uint32_t premultiplied = sample(2 - k) * a / 65535;
+  PngSamples out{w, h, std::vector<std::uint16_t>(static_cast<size_t>(w) * h * 4)};
+  for (size_t i = 0; i < out.rgba.size(); ++i)
+    out.rgba[i] = wide ? static_cast<const stbi_us*>(px)[i]
+                       : static_cast<std::uint16_t>(static_cast<const stbi_uc*>(px)[i] * 257u);
+  stbi_image_free(px);
+  return out;
+}
+
+// What loadLogo gave before it had its own decoder: stb_image's samples,
+// premultiplied and put over white.
+std::optional<rgba> stbLogo(const std::string& bytes) {
+  const std::optional<PngSamples> px = stbSamples(bytes);
+  if (!px) return std::nullopt;
+  rgba out{px->w, px->h, std::vector<std::uint8_t>(px->rgba.size())};
+  for (size_t i = 0; i < out.pix.size() / 4; ++i) {
+    const std::uint32_t a = px->rgba[i * 4 + 3];
+    for (size_t k = 0; k < 3; ++k) {
+      const std::uint32_t premultiplied = px->rgba[i * 4 + 2 - k] * a / 65535;
       out.pix[i * 4 + k] = static_cast<std::uint8_t>((premultiplied + 65535 - a) / 256);
     }
   }
-  stbi_image_free(px);
   return out;
 }
 
@@ -94,6 +103,25 @@ TEST_P(GoodFiles, SamePixelsAsStbImage) {
   }
 }
 
+// The whole picture's samples, for the programs' own pictures: those of
+// stb_image (which decoded them before), alpha kept apart.
+TEST_P(GoodFiles, WholePictureSamplesAsStbImage) {
+  const std::string bytes = readFile(folder("good/") + GetParam());
+  Result<PngSamples> ours = decodePngSamples(bytes);
+  ASSERT_TRUE(ours.has_value()) << ours.error().msg;
+  std::optional<PngSamples> ref = stbSamples(bytes);
+  ASSERT_TRUE(ref.has_value()) << stbi_failure_reason();
+  ASSERT_EQ(ours->w, ref->w);
+  ASSERT_EQ(ours->h, ref->h);
+  ASSERT_EQ(ours->rgba.size(), ref->rgba.size());
+  const auto [at, refAt] = std::ranges::mismatch(ours->rgba, ref->rgba);
+  if (at != ours->rgba.end()) {
+    const size_t i = static_cast<size_t>(at - ours->rgba.begin());
+    ADD_FAILURE() << "pixel (" << i / 4 % static_cast<size_t>(ours->w) << ", " << i / 4 / static_cast<size_t>(ours->w)
+                  << ") sample " << i % 4 << ": ours " << *at << ", stb_image " << *refAt;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Png, GoodFiles, ::testing::ValuesIn(pngNames("good")),
                          [](const auto& tc) { return testName(tc.param); });
 
@@ -105,8 +133,33 @@ TEST_P(BadFiles, DecoderMessage) {
   EXPECT_EQ(img.error().msg, kUndecodable);
 }
 
+TEST_P(BadFiles, WholePictureDecoderMessage) {
+  Result<PngSamples> img = decodePngSamples(readFile(folder("bad/") + GetParam()));
+  ASSERT_FALSE(img.has_value()) << img->w << " x " << img->h;
+  EXPECT_EQ(img.error().msg, kUndecodable);
+}
+
 INSTANTIATE_TEST_SUITE_P(Png, BadFiles, ::testing::ValuesIn(pngNames("bad")),
                          [](const auto& tc) { return testName(tc.param); });
+
+// A logo is kept at the size it is drawn from; a picture of the programs'
+// own is read whole, however wide.
+TEST(Png, WholePictureAtItsOwnSize) {
+  constexpr int kW = 2000, kH = 3;
+  std::vector<unsigned char> grey(static_cast<size_t>(kW) * kH);
+  for (size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<unsigned char>(i * 7);
+  const std::string png = grayPng(kW, kH, grey.data());
+  Result<rgba> logo = decodePngLogo(png);
+  ASSERT_TRUE(logo.has_value()) << logo.error().msg;
+  EXPECT_LT(logo->w, kW);
+  Result<PngSamples> whole = decodePngSamples(png);
+  ASSERT_TRUE(whole.has_value()) << whole.error().msg;
+  ASSERT_EQ(whole->w, kW);
+  ASSERT_EQ(whole->h, kH);
+  std::vector<std::uint16_t> want;
+  for (unsigned char g : grey) want.insert(want.end(), {static_cast<std::uint16_t>(g * 257u), static_cast<std::uint16_t>(g * 257u), static_cast<std::uint16_t>(g * 257u), 65535});
+  EXPECT_TRUE(whole->rgba == want);
+}
 
 // Every valid file, cut at every length: refused until only the CRC of IEND
 // is missing (which nothing needs), then decoded as the whole file.

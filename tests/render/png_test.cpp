@@ -6,8 +6,13 @@
 #include <stb/stb_image.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace qv {
 namespace {
@@ -67,6 +72,43 @@ TEST(PackedMonoPng, NothingForAPictureThatIsNotThere) {
   EXPECT_TRUE(packedMonoPng(-8, 1, rows).empty());
   EXPECT_TRUE(packedMonoPng(9, 5, rows).empty()) << "5 rows of 2 bytes";
   EXPECT_FALSE(packedMonoPng(9, 4, rows).empty());
+}
+
+// Reading a picture back: a pixel is black when its grey, 77 red + 150
+// green + 29 blue in 256ths, is under 128.
+TEST(ReadMonoPng, DarkPixelsAreBlack) {
+  const struct {
+    std::uint8_t r, g, b;
+    bool black;
+  } pixels[] = {
+      {255, 255, 255, false}, {0, 0, 0, true},     {127, 127, 127, true}, {128, 128, 128, false},
+      {255, 0, 0, true},      {0, 255, 0, false},  {0, 0, 255, true},     {255, 255, 0, false},
+      {60, 180, 60, false},   {60, 170, 60, true},
+  };
+  Ticket t{static_cast<int>(std::size(pixels)), 1, {}};
+  std::vector<std::uint8_t> want;
+  for (const auto& p : pixels) {
+    t.Pix.insert(t.Pix.end(), {p.b, p.g, p.r, 0});
+    want.push_back(p.black);
+  }
+  test::ScratchFolder dir("quorvan-readmono");
+  const std::string path = (dir / "colours.png").string();
+  ASSERT_TRUE(writeTicketPng(path, t));
+  Mono back;
+  ASSERT_TRUE(readMonoPng(path, back));
+  EXPECT_EQ(back.W, t.W);
+  EXPECT_EQ(back.H, 1);
+  EXPECT_EQ(back.Bits, want);
+}
+
+TEST(ReadMonoPng, FalseForWhatIsNoPicture) {
+  test::ScratchFolder dir("quorvan-readmono");
+  const std::string text = (dir / "note.png").string();
+  std::ofstream(text) << "not a picture";
+  for (const std::string& path : {text, (dir / "missing.png").string(), dir.path().string()}) {
+    Mono back;
+    EXPECT_FALSE(readMonoPng(path, back)) << path;
+  }
 }
 
 }  // namespace
