@@ -1,16 +1,18 @@
 // The preview: one ticket as the printer will print it, head, number and foot
 // stacked. Image-kind heads and feet are the very rasters that are stored in
 // the printer; what the printer prints in its own font is imitated in Arial.
+#include "layout/preview.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "render/blocks.h"
+#include "layout/blocks.h"
+#include "layout/ticket_rules.h"
 #include "render/mono.h"
 #include "render/render.h"
-#include "render/ticket_rules.h"
 
 namespace qv {
 

@@ -1,4 +1,4 @@
-#include "render/ticket_rules.h"
+#include "layout/ticket_rules.h"
 
 #include <algorithm>
 

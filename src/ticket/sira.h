@@ -9,8 +9,8 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "layout/ticket_rules.h"  // text2Bytes
 #include "link/step.h"
-#include "render/ticket_rules.h"  // text2Bytes
 #include "settings/config.h"
 
 namespace qv {

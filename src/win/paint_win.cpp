@@ -1,7 +1,7 @@
 #include "base/scoped_win.h"
 #include "base/wintext.h"
+#include "layout/ticket_rules.h"
 #include "render/dib_win.h"
-#include "render/ticket_rules.h"
 #include "ticket/sira.h"
 #include "win/controls.h"
 #include "win/form.h"

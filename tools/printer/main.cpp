@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/fileio.h"
 #include "base/version.h"
 #include "serve.h"
-#include "settings/fileio.h"
 
 namespace {
 

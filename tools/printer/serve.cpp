@@ -12,12 +12,12 @@
 #include <optional>
 #include <vector>
 
+#include "base/fileio.h"
 #include "base/scoped_value.h"
 #include "net/socket.h"
 #include "output.h"
 #include "paper.h"
 #include "printer.h"
-#include "settings/fileio.h"
 #include "signals.h"
 #include "spool.h"
 #include "state.h"
