@@ -10,14 +10,14 @@
 
 #include "base/utf8.h"
 #include "fuzz.h"
-#include "render/render.h"
-#include "render/ticket_rules.h"
+#include "layout/preview.h"
+#include "layout/ticket_rules.h"
 #include "settings/config.h"
 #include "text/nfc.h"
 #include "text/words.h"
 #include "ticket/pelo.h"
-#include "ticket/text_body.h"
 #include "ticket/programmes.h"
+#include "ticket/text_body.h"
 
 namespace {
 

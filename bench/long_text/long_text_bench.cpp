@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "render/render.h"
+#include "layout/preview.h"
 #include "settings/config.h"
 #include "ticket/programmes.h"
 

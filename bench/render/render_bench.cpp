@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "render/blocks.h"
+#include "layout/blocks.h"
+#include "layout/preview.h"
 #include "render/logo_cache.h"
 #include "render/png.h"
 #include "render/render.h"

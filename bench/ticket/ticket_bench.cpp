@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "layout/preview.h"
 #include "render/png.h"
 #include "render/render.h"
 #include "settings/config.h"

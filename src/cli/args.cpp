@@ -7,8 +7,8 @@
 #include <iostream>
 #include <iterator>
 
+#include "base/fileio.h"
 #include "base/streams.h"
-#include "settings/fileio.h"
 
 namespace qv::cli {
 

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/commands.h"
-#include "render/blocks.h"
+#include "layout/blocks.h"
+#include "layout/preview.h"
 #include "render/png.h"
-#include "render/render.h"
 #include "ticket/image_body.h"
 
 namespace qv::cli {

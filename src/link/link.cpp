@@ -8,13 +8,6 @@
 
 namespace qv {
 
-const Bytes queueOff("\x1F\x1B\x16\x0F", 4);
-const Bytes queueOffTuvo("\x1F\x1B\x1F\x84\x01\x00\x00\x00\x01\x15\x11\x19\x00", 13);
-
-Steps queueOffSteps(const Config& c) {
-  return {step{c.Brand == 2 ? queueOffTuvo : queueOff, std::chrono::milliseconds(500)}};
-}
-
 std::string tcpAddress(const std::string& host, std::int64_t port) { return net::addressText(host, port); }
 
 std::string linkTarget(const Config& c) {

@@ -18,13 +18,6 @@
 
 namespace qv {
 
-// The numbering-mode-off blocks: Model Tuvo's and every other model's.
-extern const Bytes queueOff;
-extern const Bytes queueOffTuvo;
-
-// The one-step numbering-mode-off list for a settings record (500 ms wait).
-Steps queueOffSteps(const Config& c);
-
 // Where runSteps is, reported before each block is sent.
 struct StepProgress {
   std::size_t number = 0;  // 1-based, counting only steps with data

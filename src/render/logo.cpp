@@ -1,13 +1,13 @@
 #include <cstring>
 #include <string>
 
+#include "base/fileio.h"
 #include "render/bmp_decode.h"
 #include "render/jpeg_decode.h"
 #include "render/logo_bytes.h"
 #include "render/logo_internal.h"
 #include "render/png_decode.h"
 #include "render/render.h"
-#include "settings/fileio.h"
 
 namespace qv {
 

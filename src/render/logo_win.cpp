@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/fileio.h"
 #include "base/scoped_win.h"
 #include "base/wintext.h"
 #include "render/dib_win.h"
 #include "render/logo_bytes.h"
 #include "render/logo_internal.h"
 #include "render/logo_reduce.h"
-#include "settings/fileio.h"
 
 namespace qv {
 

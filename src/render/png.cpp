@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/fileio.h"
 #include "render/png_decode.h"
-#include "settings/fileio.h"
 
 namespace qv {
 

@@ -1,12 +1,10 @@
 #pragma once
-// Logo images, the item rasteriser, the ticket blocks and the preview.
+// Logo images and the item rasteriser.
 #include <string>
 #include <vector>
 
-#include "base/clock.h"
 #include "base/error.h"
 #include "render/types.h"
-#include "settings/config.h"
 
 namespace qv {
 
@@ -38,26 +36,5 @@ struct Rendered {
 // An empty item list, or a raster that cannot be made (over 1 GiB, a logo
 // drawn taller than 9216 dots), gives W × 0 with no pixels. Each call is self-contained; safe on any thread.
 Rendered renderItems(int W, const std::vector<item>& items, const rgba* logo, int logoPercent, int logoAlign);
-
-// Head (above the number) and foot (below it) of an image ticket, trimmed.
-struct Blocks {
-  Mono head;
-  Mono foot;
-};
-// The logo comes through cachedLogo (logo_cache.h): decoded once, then kept
-// while its file is unchanged. Fails with the logo's message (loadLogo) when
-// the logo cannot be read, and
-// when the head or the foot has items but its raster cannot be made (see
-// renderItems), with "phần trên số quá lớn, không vẽ được – hãy bớt dòng hoặc
-// thu nhỏ logo" or "phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc
-// thu nhỏ mã QR".
-Result<Blocks> renderBlocks(const Config& c, const LocalTime& now);
-
-// The preview picture and the message for the form.
-struct Preview {
-  Ticket ticket;
-  std::string message;
-};
-Preview renderPreview(const Config& c, const LocalTime& now);
 
 }  // namespace qv

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <variant>
 
-#include "settings/fileio.h"
+#include "base/fileio.h"
 #include "settings/json_text.h"
 
 namespace qv {

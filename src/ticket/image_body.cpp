@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "render/blocks.h"
-#include "render/ticket_rules.h"
+#include "layout/blocks.h"
+#include "layout/ticket_rules.h"
 #include "ticket/text_body.h"
 
 namespace qv {

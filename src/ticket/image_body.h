@@ -7,7 +7,7 @@
 
 #include "base/clock.h"
 #include "base/error.h"
-#include "render/render.h"
+#include "layout/blocks.h"
 #include "render/types.h"
 #include "settings/config.h"
 #include "ticket/pelo.h"

@@ -11,9 +11,12 @@ namespace qv {
 
 // The jobs the window offers (its buttons) and quorvan-cli sends: the
 // programme that puts the printer into numbering mode, one test ticket, the
-// encoding test print, and the steps that switch numbering mode off (which
-// the link builds: queueOffSteps).
+// encoding test print, and the steps that switch numbering mode off.
 enum class Job { Upload, Test, KindTest, QueueOff };
+
+// The steps of a job: buildUpload (Upload, and Test for one ticket),
+// buildKindTest or queueOffSteps. Fails as buildUpload does.
+Result<Steps> buildJob(const Config& c, const LocalTime& now, Job job);
 
 // The programme that puts the printer into numbering mode, or (test) the
 // steps that print one test ticket. Model Tuvo, Model Sira, then Model Pelo.
@@ -21,5 +24,9 @@ Result<Steps> buildUpload(Config c, const LocalTime& now, bool test);
 
 // The encoding test print: the ticket in the three encodings. Never fails.
 Steps buildKindTest(Config c, const LocalTime& now);
+
+// The one-step numbering-mode-off list (500 ms wait): Model Tuvo's
+// 1F 1B 1F 84 01 00 00 00 01 15 11 19 00, every other model's 1F 1B 16 0F.
+Steps queueOffSteps(const Config& c);
 
 }  // namespace qv

@@ -53,9 +53,9 @@ Result<std::array<std::uint8_t, 4>> parseIP(std::string_view s) {
 }
 
 Result<Bytes> cmdQueue2(const Config& c, const LocalTime& now, std::string_view text) {
-  if (text.size() > kSiraTextMax)
-    return fail(fillMsg("văn bản cho máy in hãng 2 dài %d byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn",
-                        {std::to_string(text.size())}));
+  if (!siraTextFits(text))
+    return fail(fillMsg("văn bản cho máy in hãng 2 dài %d byte, tối đa %d – hãy dùng kiểu in Ảnh hoặc rút ngắn",
+                        {std::to_string(text.size()), std::to_string(kSiraTextMax)}));
   Result<std::array<std::uint8_t, 4>> ip = parseIP(c.QueueIP);
   if (!ip) return std::unexpected(ip.error());
   const std::optional<std::uint16_t> start = startNumber(c.Start);

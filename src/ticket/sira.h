@@ -9,14 +9,11 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "layout/ticket_rules.h"  // text2Bytes, siraTextFits
 #include "link/step.h"
-#include "render/ticket_rules.h"  // text2Bytes
 #include "settings/config.h"
 
 namespace qv {
-
-// The longest text the programme command takes, in bytes.
-inline constexpr size_t kSiraTextMax = 48;
 
 // The code page 1258 set-up of these printers: 1B 4E 03 00, then
 // 1F 1B 1F FF 15 0A, each followed by 700 ms.
@@ -32,7 +29,9 @@ Result<std::array<std::uint8_t, 4>> parseIP(std::string_view s);
 
 // The programme command: 1F 1B 16 0E, start number (LE16), Copies, year
 // (LE16), month, day, the four QueueIP bytes, the text length, the text.
-// Fails when the text is longer than 48 bytes, on the parseIP errors, and
+// Fails when the text does not fit (siraTextFits, layout/ticket_rules.h) with
+// "văn bản cho máy in hãng 2 dài %d byte, tối đa 48 – hãy dùng kiểu in Ảnh
+// hoặc rút ngắn", on the parseIP errors, and
 // with "số bắt đầu phải từ 0 đến 65535" when Start's digits exceed 65535.
 Result<Bytes> cmdQueue2(const Config& c, const LocalTime& now, std::string_view text);
 

@@ -16,7 +16,7 @@
 
 #include "base/bytes.h"
 #include "base/clock.h"
-#include "render/ticket_rules.h"  // clamp8, ptMul, dateText, digitsOnly, sepCols, hasText
+#include "layout/ticket_rules.h"  // clamp8, ptMul, dateText, digitsOnly, sepCols, hasText
 #include "settings/config.h"
 
 namespace qv {

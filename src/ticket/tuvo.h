@@ -8,8 +8,8 @@
 
 #include "base/clock.h"
 #include "base/error.h"
+#include "layout/ticket_rules.h"  // tuvoConfig
 #include "link/step.h"
-#include "render/ticket_rules.h"  // tuvoConfig
 #include "settings/config.h"
 
 namespace qv {

@@ -9,7 +9,7 @@
 
 #include "base/scoped_value.h"
 #include "base/wintext.h"
-#include "render/render.h"
+#include "layout/preview.h"
 #include "text/words.h"
 #include "win/controls.h"
 #include "win/form.h"

@@ -106,8 +106,7 @@ void run(App& app, Job job, bool daily) {
   Config settings = app.cfg;  // with its own copy of Lines
   const LocalTime now = app.now();
   const bool upload = job == Job::Upload;
-  Result<Steps> steps =
-      job == Job::KindTest ? Result<Steps>(buildKindTest(settings, now)) : buildUpload(settings, now, job == Job::Test);
+  Result<Steps> steps = buildJob(settings, now, job);
   app.jobNote = JobNote{job, daily, linkTarget(settings), started};
   if (!steps) {
     setStatus(app, "Lỗi: " + steps.error().msg, colErr);

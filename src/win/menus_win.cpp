@@ -3,9 +3,9 @@
 #include <cwctype>
 #include <string>
 
+#include "base/fileio.h"
 #include "base/wintext.h"
 #include "journal/journal.h"
-#include "settings/fileio.h"
 #include "win/form.h"
 #include "win/handlers.h"
 #include "win/jobs.h"

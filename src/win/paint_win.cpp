@@ -1,8 +1,7 @@
 #include "base/scoped_win.h"
 #include "base/wintext.h"
+#include "layout/ticket_rules.h"
 #include "render/dib_win.h"
-#include "render/ticket_rules.h"
-#include "ticket/sira.h"
 #include "win/controls.h"
 #include "win/form.h"
 #include "win/handlers.h"
@@ -178,7 +177,7 @@ StaticColours staticColours(const App& app, HWND c) {
   if (app.mutedSet.count(c)) return {colMuted, colBg, bg};
   if (c == app.lblPreview) return {colErr, colPanel, app.brushPanel.get()};
   // Decided at every drawing, so it follows cfg as the form is read back.
-  if (c == app.lblText2Count) return {text2Bytes(app.cfg).size() > kSiraTextMax ? colErr : colOK, colBg, bg};
+  if (c == app.lblText2Count) return {siraTextFits(text2Bytes(app.cfg)) ? colOK : colErr, colBg, bg};
   if (c == app.lblText2Hint) return {colAccent, colBg, bg};
   if (c && c == app.item(idLogo)) return {kBlack, kWhite, app.brushWhite};
   return {colText, colBg, bg};

@@ -56,21 +56,6 @@ struct Recorder {
   }
 };
 
-TEST(QueueOffSteps, OneBlockPerModelWithHalfASecond) {
-  struct Case {
-    std::int64_t brand;
-    const char* hex;
-  } cases[] = {{0, "1f1b160f"}, {1, "1f1b160f"}, {2, "1f1b1f84010000000115111900"}};
-  for (const auto& k : cases) {
-    Config c = defaultConfig();
-    c.Brand = k.brand;
-    Steps s = queueOffSteps(c);
-    ASSERT_EQ(s.size(), 1u) << k.brand;
-    EXPECT_EQ(toHex(s[0].data), k.hex) << k.brand;
-    EXPECT_EQ(s[0].wait, 500ms) << k.brand;
-  }
-}
-
 TEST(TcpAddress, BracketsEveryHostWithAColon) {
   struct Case {
     const char* host;

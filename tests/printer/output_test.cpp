@@ -9,9 +9,9 @@
 #include <set>
 #include <thread>
 
+#include "base/fileio.h"
 #include "render/png.h"
 #include "scratch_folder.h"
-#include "settings/fileio.h"
 #include "spool.h"
 
 namespace qv::printer {

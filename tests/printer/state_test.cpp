@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fileio.h"
 #include "output.h"
 #include "scratch_folder.h"
-#include "settings/fileio.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

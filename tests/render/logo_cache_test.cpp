@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "render/blocks.h"
+#include "layout/blocks.h"
 #include "render/png.h"
 #include "render/render.h"
 #include "scratch_folder.h"

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/fileio.h"
 #include "scratch_folder.h"
 #include "settings/config.h"
-#include "settings/fileio.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "base/fileio.h"
 #include "scratch_folder.h"
 #include "settings/config.h"
-#include "settings/fileio.h"
 
 #ifndef _WIN32
 #include <sys/stat.h>

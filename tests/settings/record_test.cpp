@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
+#include "base/fileio.h"
 #include "scratch_folder.h"
 #include "settings/config.h"
-#include "settings/fileio.h"
 #include "settings/json_text.h"
 
 namespace qv {

@@ -11,7 +11,7 @@
 
 #include "base/hex.h"
 #include "fixtures.h"
-#include "render/render.h"
+#include "layout/preview.h"
 #include "settings/config.h"
 #include "ticket/kind_test.h"
 #include "ticket/programmes.h"

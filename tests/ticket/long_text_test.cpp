@@ -8,7 +8,7 @@
 #include <string>
 
 #include "fixtures.h"
-#include "render/render.h"
+#include "layout/preview.h"
 #include "ticket/kind_test.h"
 #include "ticket/programmes.h"
 

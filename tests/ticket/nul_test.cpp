@@ -11,8 +11,8 @@
 
 #include "base/hex.h"
 #include "fixtures.h"
-#include "render/render.h"
-#include "render/ticket_rules.h"
+#include "layout/preview.h"
+#include "layout/ticket_rules.h"
 #include "settings/config.h"
 #include "ticket/kind_test.h"
 #include "ticket/pelo.h"

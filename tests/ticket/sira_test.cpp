@@ -54,7 +54,8 @@ TEST(Sira, Text2BytesJoinsWords) {
 }
 
 // The 48-byte limit counts the bytes as sent: the code page's one byte for
-// an ellipsis or a dong sign, three and one without diacritics.
+// an ellipsis or a dong sign, three and one without diacritics. The
+// programme, the form's counter and its colour draw the line at one place.
 TEST(Sira, LimitCountsTheBytesOfEachEncoding) {
   struct Case {
     std::int64_t kind;
@@ -68,6 +69,9 @@ TEST(Sira, LimitCountsTheBytesOfEachEncoding) {
     EXPECT_EQ(n, static_cast<size_t>(cs.letters) + (cs.kind == 2 ? 4 : 2)) << cs.kind;
     const Result<Steps> steps = buildUpload(c, kNow, false);
     EXPECT_EQ(steps.has_value(), cs.fits) << cs.kind << " " << cs.letters;
+    EXPECT_EQ(siraTextFits(text2Bytes(c)), cs.fits) << cs.kind << " " << cs.letters;
+    EXPECT_EQ(siraTextCount(c), "Văn bản hãng 2: " + std::to_string(n) + "/48 byte" +
+                                    (cs.fits ? "" : " – QUÁ DÀI, hãy rút ngắn"));
     if (!steps) {
       EXPECT_EQ(steps.error().msg, "văn bản cho máy in hãng 2 dài " + std::to_string(n) +
                                        " byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn");

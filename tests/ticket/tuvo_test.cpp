@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fixtures.h"
-#include "render/render.h"
+#include "layout/blocks.h"
 #include "ticket/image_body.h"
 #include "ticket/programmes.h"
 

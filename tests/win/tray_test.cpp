@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "../link/sink.h"
+#include "base/fileio.h"
 #include "base/wintext.h"
-#include "settings/fileio.h"
 #include "win/paint.h"
 #include "window_fixture.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-#include "settings/fileio.h"
+#include "base/fileio.h"
 #include "signals.h"
 
 namespace qv::printer {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/fileio.h"
 #include "base/version.h"
 #include "control.h"
 #include "serve.h"

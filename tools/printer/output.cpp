@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/fileio.h"
 #include "render/png.h"
-#include "settings/fileio.h"
 
 namespace qv::printer {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "console.h"
-#include "settings/fileio.h"
+#include "base/fileio.h"
 #include "state.h"
 
 namespace qv::printer {

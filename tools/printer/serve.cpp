@@ -7,12 +7,12 @@
 
 #include "console.h"
 #include "control.h"
+#include "base/fileio.h"
 #include "net/socket.h"
 #include "printer.h"
 #include "saving.h"
 #include "scheduler.h"
 #include "serve_limits.h"
-#include "settings/fileio.h"
 #include "signals.h"
 
 namespace qv::printer {

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "settings/fileio.h"
+#include "base/fileio.h"
 
 namespace qv::printer {
 

@@ -1,16 +1,18 @@
 // The preview: one ticket as the printer will print it, head, number and foot
 // stacked. Image-kind heads and feet are the very rasters that are stored in
 // the printer; what the printer prints in its own font is imitated in Arial.
+#include "layout/preview.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "render/blocks.h"
+#include "layout/blocks.h"
+#include "layout/ticket_rules.h"
 #include "render/mono.h"
 #include "render/render.h"
-#include "render/ticket_rules.h"
 
 namespace qv {
 
@@ -45,10 +47,7 @@ Preview siraPreview(const Config& c, const LocalTime& now) {
   number.align = 1;
   const std::vector<item> items{printerItem(text2Printed(c), 1, false, 1), gap(6), number, gap(6),
                                 printerItem(dmy(now), 1, false, 1)};
-  const size_t n = text2Bytes(c).size();
-  std::string msg = fillMsg("Văn bản hãng 2: %d/48 byte", {std::to_string(n)});
-  if (n > 48) msg += " – QUÁ DÀI, hãy rút ngắn";
-  return Preview{renderItems(W, items, nullptr, 0, 0).ticket, std::move(msg)};
+  return Preview{renderItems(W, items, nullptr, 0, 0).ticket, siraTextCount(c)};
 }
 
 // The number in the printer's font. NumMethod 1 (ESC !) can only double;

@@ -3,7 +3,7 @@
 // keepAs, replace).
 #include <string>
 
-#include "settings/fileio.h"
+#include "base/fileio.h"
 
 namespace qv::files {
 

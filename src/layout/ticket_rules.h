@@ -4,6 +4,7 @@
 // number's digits, the separator's length, which lines have text, Model
 // Sira's text as sent and Model Tuvo's view of the settings. They live here,
 // below the programmes, so that the preview draws exactly what is sent.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,6 +57,18 @@ std::string text2Line(const Config& c);
 // text2Line encoded with Kind (Kind 1 as 0, since these printers have no
 // UTF-8 table): Model Sira's text as sent.
 Bytes text2Bytes(const Config& c);
+
+// The longest text Model Sira's programme takes, in bytes once encoded.
+inline constexpr std::size_t kSiraTextMax = 48;
+
+// True when Model Sira's text as sent (text2Bytes) is at most kSiraTextMax
+// bytes: the programme refuses a longer one.
+bool siraTextFits(std::string_view text);
+
+// The count of Model Sira's text that the form and quorvan-cli preview show:
+// "Văn bản hãng 2: %d/48 byte", %d being text2Bytes' size, followed by
+// " – QUÁ DÀI, hãy rút ngắn" when the text does not fit.
+std::string siraTextCount(const Config& c);
 
 // What the printer prints for text2Bytes (printedVN, text/vn.h): the
 // preview draws this line.

@@ -2,7 +2,7 @@
 // The layout of a queue ticket: which items make up the head (above the
 // running number) and the foot (below it), for the image kind in the
 // operator's fonts and for the printer-text kind in an imitation of the
-// printer's own font. renderBlocks (render.h) turns them into the one-bit
+// printer's own font, and renderBlocks, which turns them into the one-bit
 // rasters that are stored in the printer.
 #include <optional>
 #include <string>
@@ -52,6 +52,20 @@ struct HeadFoot {
   std::vector<item> foot;
 };
 HeadFoot headFootItems(const Config& c, const LocalTime& now);
+
+// Head (above the number) and foot (below it) of an image ticket, trimmed.
+struct Blocks {
+  Mono head;
+  Mono foot;
+};
+// The logo comes through cachedLogo (render/logo_cache.h): decoded once, then
+// kept while its file is unchanged. Fails with the logo's message (loadLogo)
+// when the logo cannot be read, and
+// when the head or the foot has items but its raster cannot be made (see
+// renderItems), with "phần trên số quá lớn, không vẽ được – hãy bớt dòng hoặc
+// thu nhỏ logo" or "phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc
+// thu nhỏ mã QR".
+Result<Blocks> renderBlocks(const Config& c, const LocalTime& now);
 
 // The tallest bit image the printer stores: 288 bands of 8 dots.
 inline constexpr int kMaxImageDots = 2304;

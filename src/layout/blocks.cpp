@@ -1,4 +1,4 @@
-#include "render/blocks.h"
+#include "layout/blocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "layout/ticket_rules.h"
 #include "render/logo_cache.h"
 #include "render/mono.h"
-#include "render/ticket_rules.h"
 #include "text/nfc.h"
 #include "text/vn.h"
 #include "text/words.h"

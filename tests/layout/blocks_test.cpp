@@ -2,7 +2,7 @@
 // rendered from it, the height limit of stored images, and the preview.
 // Checks that depend on the platform's fonts only look at properties that
 // hold for any text backend; the dot-for-dot rasters are golden_test.cpp's.
-#include "render/blocks.h"
+#include "layout/blocks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "layout/preview.h"
+#include "layout/ticket_rules.h"
 #include "render/mono.h"
 #include "render/render.h"
-#include "render/ticket_rules.h"
 
 namespace qv {
 namespace {

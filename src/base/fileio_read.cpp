@@ -2,7 +2,7 @@
 // The platform files give FileReader.
 #include <string>
 
-#include "settings/fileio.h"
+#include "base/fileio.h"
 
 namespace qv::files {
 

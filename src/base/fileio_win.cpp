@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <random>
 
+#include "base/fileio.h"
 #include "base/scoped_win.h"
 #include "base/wintext.h"
-#include "settings/fileio.h"
 
 namespace qv::files {
 

@@ -1,6 +1,9 @@
 #pragma once
-// The file operations behind the settings file, one implementation per
-// platform (fileio_posix.cpp, fileio_win.cpp). Paths are UTF-8 everywhere; a
+// The file layer: reading bounded files and saving without ever losing the
+// old one, for the settings file, logos, the pictures the programs write and
+// the virtual printer's state. One implementation per platform
+// (fileio_posix.cpp, fileio_win.cpp) beside the portable part
+// (fileio_read.cpp, fileio_save.cpp). Paths are UTF-8 everywhere; a
 // path that contains a NUL character names no file, so every operation fails
 // on it instead of acting on a shorter path.
 #include <cstdint>

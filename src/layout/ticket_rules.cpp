@@ -1,7 +1,8 @@
-#include "render/ticket_rules.h"
+#include "layout/ticket_rules.h"
 
 #include <algorithm>
 
+#include "base/error.h"
 #include "base/utf8.h"
 #include "text/vn.h"
 #include "text/words.h"
@@ -65,6 +66,15 @@ std::int64_t siraKind(const Config& c) { return c.Kind == 1 ? 0 : c.Kind; }
 }  // namespace
 
 Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), siraKind(c)); }
+
+bool siraTextFits(std::string_view text) { return text.size() <= kSiraTextMax; }
+
+std::string siraTextCount(const Config& c) {
+  const Bytes text = text2Bytes(c);
+  std::string msg = fillMsg("Văn bản hãng 2: %d/%d byte", {std::to_string(text.size()), std::to_string(kSiraTextMax)});
+  if (!siraTextFits(text)) msg += " – QUÁ DÀI, hãy rút ngắn";
+  return msg;
+}
 
 std::string text2Printed(const Config& c) { return printedVN(text2Line(c), siraKind(c)); }
 

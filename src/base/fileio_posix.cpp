@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "base/fd_posix.h"
-#include "settings/fileio.h"
+#include "base/fileio.h"
 
 namespace qv::files {
 
