@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "link/spool.h"
 #include "net/socket.h"
@@ -12,17 +13,31 @@ const Bytes queueOff("\x1F\x1B\x16\x0F", 4);
 const Bytes queueOffTuvo("\x1F\x1B\x1F\x84\x01\x00\x00\x00\x01\x15\x11\x19\x00", 13);
 
 Steps queueOffSteps(const Config& c) {
-  return {step{c.Brand == 2 ? queueOffTuvo : queueOff, std::chrono::milliseconds(500)}};
+  const auto off = [](const Bytes& data) { return Steps{step{data, std::chrono::milliseconds(500)}}; };
+  switch (modelOf(c.Brand)) {
+    case Model::Pelo:
+    case Model::Sira:
+      return off(queueOff);
+    case Model::Tuvo:
+      return off(queueOffTuvo);
+  }
+  std::unreachable();
 }
 
 std::string tcpAddress(const std::string& host, std::int64_t port) { return net::addressText(host, port); }
 
 std::string linkTarget(const Config& c) {
-  return c.ConnType == "tcp" ? tcpAddress(c.Host, c.Port) : "\"" + c.Printer + "\"";
+  switch (c.ConnType) {
+    case Link::Tcp:
+      return tcpAddress(c.Host, c.Port);
+    case Link::Spool:
+      return "\"" + c.Printer + "\"";
+  }
+  std::unreachable();
 }
 
 Status send(const Config& c, const Bytes& data, const LinkOptions& o) {
-  if (c.ConnType == "tcp") return sendTCP(c.Host, c.Port, data, o);
+  if (c.ConnType == Link::Tcp) return sendTCP(c.Host, c.Port, data, o);
   if (!c.Printer.empty()) return o.spool ? o.spool(c.Printer, data) : rawPrint(c.Printer, data);
   return fail("chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"");
 }

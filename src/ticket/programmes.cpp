@@ -1,5 +1,7 @@
 #include "ticket/programmes.h"
 
+#include <utility>
+
 #include "ticket/pelo.h"
 #include "ticket/sira.h"
 #include "ticket/tuvo.h"
@@ -7,10 +9,15 @@
 namespace qv {
 
 Result<Steps> buildUpload(Config c, const LocalTime& now, bool test) {
-  // Model Tuvo is tested first; every brand other than 1 and 2 is Model Pelo.
-  if (c.Brand == 2) return buildUploadTuvo(c, now, test);
-  if (c.Brand == 1) return buildUpload2(c, now, test);
-  return buildUploadPelo(c, now, test);
+  switch (modelOf(c.Brand)) {
+    case Model::Pelo:
+      return buildUploadPelo(c, now, test);
+    case Model::Sira:
+      return buildUploadSira(c, now, test);
+    case Model::Tuvo:
+      return buildUploadTuvo(c, now, test);
+  }
+  std::unreachable();
 }
 
 }  // namespace qv
