@@ -93,6 +93,17 @@ TEST(RoundTrip, ValidRecordsLoadBackUnchanged) {
   }
 }
 
+// The choices the file may hold beyond their named values are written
+// back as the numbers they were.
+TEST(RoundTrip, UnnamedChoiceNumbersAreSavedAsRead) {
+  const std::string odd = R"({"mode": -4, "qrPos": 9, "numMethod": 7, "backCmd": 2, "dateMode": 3, "kind": -1,
+      "brand": 9223372036854775807})";
+  const std::string saved = configJson(configFromText(odd, true));
+  for (const char* kept : {R"("mode": -4,)", R"("qrPos": 9,)", R"("numMethod": 7,)", R"("backCmd": 2,)",
+                           R"("dateMode": 3,)", R"("kind": -1,)", R"("brand": 9223372036854775807,)"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+}
+
 TEST(RoundTrip, OddRecordSettlesAfterOneSave) {
   Config once = configFromText(configJson(oddConfig()), true);
   EXPECT_EQ(once.Lines[1].Text, "bad \xEF\xBF\xBD byte, cut \xEF\xBF\xBD\xEF\xBF\xBD");
