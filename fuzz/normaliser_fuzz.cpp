@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(controls == composedControls);
 
   // The encodings compose first, so both spellings give the same bytes.
-  for (std::int64_t kind : {0, 1, 2}) FUZZ_CHECK(qv::encodeVN(text, kind) == qv::encodeVN(composed, kind));
+  for (qv::Encoding kind : {qv::Encoding::Cp1258, qv::Encoding::Utf8, qv::Encoding::Plain})
+    FUZZ_CHECK(qv::encodeVN(text, kind) == qv::encodeVN(composed, kind));
   // Printer text is text only.
   for (char ch : qv::textOnly(text)) FUZZ_CHECK(!qv::isControl(ch));
   return 0;

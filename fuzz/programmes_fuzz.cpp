@@ -43,7 +43,7 @@ void checkPeloBlock(const qv::Config& c, const qv::Bytes& block) {
   // The QR text as the printer must read it: without control characters (a
   // NUL would end the field early, the others are printer commands), then
   // trimmed and composed.
-  const std::string qr = c.Mode != 0 ? qv::nfc(qv::trimSpace(qv::textOnly(c.QR))) : std::string();
+  const std::string qr = c.Mode != qv::PrintKind::Image ? qv::nfc(qv::trimSpace(qv::textOnly(c.QR))) : std::string();
   FUZZ_CHECK(fields[3] == qr);
 }
 
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       continue;
     }
     FUZZ_CHECK(!steps->empty());
-    if (!test && c.Brand != 1 && c.Brand != 2) checkPeloBlock(c, steps->back().data);
+    if (!test && qv::modelOf(c.Brand) == qv::Model::Pelo) checkPeloBlock(c, steps->back().data);
   }
   checkTextOnly(c);
   const qv::Steps kinds = qv::buildKindTest(c, kNow);

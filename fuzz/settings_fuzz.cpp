@@ -36,7 +36,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkLine(c.Label);
   FUZZ_CHECK(c.Paper == 576 || c.Paper == 384);
   FUZZ_CHECK(c.Port != 0);
-  FUZZ_CHECK(c.ConnType == "tcp" || c.ConnType == "spool");
   FUZZ_CHECK(!c.Start.empty() && !c.QueueIP.empty() && !c.Text2.empty());
   FUZZ_CHECK(in(c.NumW, 1, 8) && in(c.NumH, 1, 8));
   FUZZ_CHECK(in(c.BackMM, 0, 30) && in(c.Copies, 1, 2) && in(c.QRSize, 2, 12));
@@ -46,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // What the program saves reads back as the same record, and is then
   // saved byte for byte the same.
   const std::string saved = qv::configJson(c);
+  // The link is saved as one of its two words, whatever the file held.
+  FUZZ_CHECK(saved.find("\"connType\": \"tcp\"") != std::string::npos ||
+             saved.find("\"connType\": \"spool\"") != std::string::npos);
   const qv::Config back = qv::configFromText(saved, true);
   FUZZ_CHECK(back == c);
   FUZZ_CHECK(qv::configJson(back) == saved);

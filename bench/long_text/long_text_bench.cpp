@@ -25,7 +25,7 @@ std::string longText(bool words) {
 Config longLine(std::int64_t mode, bool words) {
   Config c = defaultConfig();
   c.ModelSet = true;
-  c.Mode = mode;
+  c.Mode = PrintKind{mode};  // the file's numbers
   c.Lines[0].Text = longText(words);
   return c;
 }

@@ -98,7 +98,7 @@ std::string logoFile(bool noisy) {
 void preview(benchmark::State& state, bool keep) {
   Config c = defaultConfig();
   c.ModelSet = true;
-  c.Mode = 0;
+  c.Mode = PrintKind::Image;
   c.Logo = logoFile(state.range(0) != 0);
   if (c.Logo.empty()) {
     state.SkipWithError("the logo file cannot be written");

@@ -49,13 +49,13 @@ const std::string& logoFile() {
 Config fullTicket() {
   Config c = defaultConfig();
   c.ModelSet = true;
-  c.Mode = 0;
+  c.Mode = PrintKind::Image;
   c.Logo = logoFile();
   c.QR = "https://benh-vien.example.vn/lay-so?quay=3&dich-vu=kham-benh&ngay=2025-03-05";
   while (c.QR.size() < 200) c.QR += "&x=" + std::to_string(c.QR.size());
   c.QR.resize(200);
-  c.QRPos = 1;
-  c.DateMode = 2;
+  c.QRPos = QRPlace::End;
+  c.DateMode = DateShown::TimeAndDate;
   return c;
 }
 

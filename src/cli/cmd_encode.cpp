@@ -44,7 +44,8 @@ int cmdEncode(Args& a) {
   if (a.bad()) return kUsage;
   const std::optional<std::string> text = readStdin(a, kMaxText, "văn bản quá dài (%s, tối đa 16777216)");
   if (!text) return kFailed;
-  const std::string hex = toHex(encodeVN(*text, kind));
+  // The settings file's numbers; any other is taken as it is, as from the file.
+  const std::string hex = toHex(encodeVN(*text, Encoding{kind}));
   std::printf("%s\n", hex.c_str());
   return kOk;
 }

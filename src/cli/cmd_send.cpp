@@ -150,7 +150,7 @@ std::vector<Printer> printersOf(const std::vector<Loaded>& files) {
     if (f.group.hosts.empty()) add(base, f.group.file);
     for (const HostPort& h : f.group.hosts) {
       Config c = base;
-      c.ConnType = "tcp";
+      c.ConnType = Link::Tcp;
       c.Host = h.host;
       if (h.port) c.Port = *h.port;
       add(std::move(c), h.host);
@@ -172,7 +172,7 @@ std::vector<std::vector<std::string>> printerNames(const std::vector<Loaded>& fi
     const Printer& p = printers[i];
     if (!files[p.source].cfg) return;
     names[i].push_back(linkTarget(p.cfg));
-    if (p.cfg.ConnType == "tcp")
+    if (p.cfg.ConnType == Link::Tcp)
       for (std::string& a : tcpAddresses(p.cfg.Host, p.cfg.Port)) names[i].push_back(std::move(a));
   });
   return names;

@@ -17,7 +17,7 @@ namespace qv {
 
 namespace {
 
-bool isImage(const Config& c) { return c.Mode == 0; }
+bool isImage(const Config& c) { return c.Mode == PrintKind::Image; }
 
 bool hasLogo(const Config& c) { return isImage(c) && !trimSpace(c.Logo).empty(); }
 
@@ -116,7 +116,7 @@ std::optional<item> qrItem(const Config& c) {
 HeadFoot headFootItems(const Config& c, const LocalTime& now) {
   HeadFoot hf;
   const std::optional<item> qr = qrItem(c);
-  if (c.QRPos == 2) add(hf.head, qr);
+  if (c.QRPos == QRPlace::Top) add(hf.head, qr);
   if (hasLogo(c)) {
     item logo;
     logo.kind = kLogo;
@@ -127,12 +127,12 @@ HeadFoot headFootItems(const Config& c, const LocalTime& now) {
   add(hf.head, separator(c, true));
   add(hf.head, textItem(c, c.Label));
 
-  if (c.QRPos == 0) add(hf.foot, qr);
+  if (c.QRPos == QRPlace::BelowNumber) add(hf.foot, qr);
   add(hf.foot, dateItem(c, now));
   add(hf.foot, separator(c, false));
   for (const Line& l : c.Lines)
     if (!l.Top) add(hf.foot, textItem(c, l));
-  if (c.QRPos == 1) add(hf.foot, qr);
+  if (c.QRPos == QRPlace::End) add(hf.foot, qr);
   return hf;
 }
 

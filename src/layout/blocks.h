@@ -30,7 +30,7 @@ item lineItem(const Line& l);
 // 24 × h dots high, 11 × h dots per character, never italic.
 item printerItem(std::string text, int h, bool bold, int align);
 
-// The QR code item: only for the image kind (Mode 0) with a QR text that is
+// The QR code item: only for the image kind with a QR text that is
 // not blank. The trimmed text is encoded composed (NFC), control characters
 // included; a text too long for any
 // symbol gives no item and no message. The module size starts at QRSize and
@@ -38,10 +38,10 @@ item printerItem(std::string text, int h, bool bold, int align);
 std::optional<item> qrItem(const Config& c);
 
 // The head's and the foot's items, in printing order:
-//   head: QR code (QRPos 2), logo (image kind with a logo path that is not
-//         blank), the top lines, the separator, the label;
-//   foot: QR code (QRPos 0), the date, the separator, the bottom lines,
-//         QR code (QRPos 1).
+//   head: QR code (QRPlace::Top), logo (image kind with a logo path that is
+//         not blank), the top lines, the separator, the label;
+//   foot: QR code (QRPlace::BelowNumber), the date, the separator, the
+//         bottom lines, QR code (QRPlace::End).
 // Blank lines give no item. A separator stands in a part only with Sep set
 // and a line with text in that part: a rule in the image kind, a centred
 // line of min(SepLen, sepCols(Paper)) dashes in the printer-text kind.

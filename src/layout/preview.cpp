@@ -50,11 +50,11 @@ Preview siraPreview(const Config& c, const LocalTime& now) {
   return Preview{renderItems(W, items, nullptr, 0, 0).ticket, siraTextCount(c)};
 }
 
-// The number in the printer's font. NumMethod 1 (ESC !) can only double;
-// Model Tuvo sizes its number with GS ! whatever NumMethod says.
-Ticket numberPiece(const Config& c) {
+// The number in the printer's font. ESC ! can only double; Model Tuvo
+// sizes its number with GS ! whatever NumMethod says.
+Ticket numberPiece(const Config& c, Model model) {
   std::int64_t w = clamp8(c.NumW), h = clamp8(c.NumH);
-  if (c.NumMethod == 1 && c.Brand != 2) {
+  if (c.NumMethod == NumberSize::Double && model != Model::Tuvo) {
     w = std::min<std::int64_t>(w, 2);
     h = std::min<std::int64_t>(h, 2);
   }
@@ -66,13 +66,22 @@ Ticket numberPiece(const Config& c) {
 }  // namespace
 
 Preview renderPreview(const Config& settings, const LocalTime& now) {
-  if (settings.Brand == 1) return siraPreview(settings, now);
-  const Config c = settings.Brand == 2 ? tuvoConfig(settings) : settings;
+  const Model model = modelOf(settings.Brand);
+  Config c = settings;
+  switch (model) {
+    case Model::Sira:
+      return siraPreview(settings, now);
+    case Model::Tuvo:
+      c = tuvoConfig(settings);
+      break;
+    case Model::Pelo:
+      break;
+  }
   const int W = static_cast<int>(c.Paper);
 
   Preview out;
   Ticket head, foot;
-  if (c.Mode != 0) {
+  if (c.Mode != PrintKind::Image) {
     const HeadFoot hf = headFootItems(c, now);
     head = renderItems(W, hf.head, nullptr, 0, 0).ticket;
     foot = renderItems(W, hf.foot, nullptr, 0, 0).ticket;
@@ -94,7 +103,7 @@ Preview renderPreview(const Config& settings, const LocalTime& now) {
       foot = monoToTicket(b->foot);
     }
   }
-  const Ticket number = numberPiece(c);
+  const Ticket number = numberPiece(c, model);
   out.ticket = stack(W, {&head, &number, &foot});
   return out;
 }

@@ -19,9 +19,15 @@ std::int64_t ptMul(double pt) {
   return clamp8(static_cast<std::int64_t>(v));
 }
 
-std::string dateText(std::int64_t mode, const LocalTime& now) {
-  if (mode == 1) return "Ngày " + dmy(now);
-  if (mode == 2) return hhmm(now) + "  ngày " + dmy(now);
+std::string dateText(DateShown mode, const LocalTime& now) {
+  switch (mode) {
+    case DateShown::Date:
+      return "Ngày " + dmy(now);
+    case DateShown::TimeAndDate:
+      return hhmm(now) + "  ngày " + dmy(now);
+    case DateShown::None:
+      break;
+  }
   return {};
 }
 
@@ -61,11 +67,11 @@ std::string text2Line(const Config& c) {
 
 namespace {
 
-std::int64_t siraKind(const Config& c) { return c.Kind == 1 ? 0 : c.Kind; }
+Encoding siraEncoding(const Config& c) { return c.Kind == Encoding::Utf8 ? Encoding::Cp1258 : c.Kind; }
 
 }  // namespace
 
-Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), siraKind(c)); }
+Bytes text2Bytes(const Config& c) { return encodeVN(text2Line(c), siraEncoding(c)); }
 
 bool siraTextFits(std::string_view text) { return text.size() <= kSiraTextMax; }
 
@@ -76,12 +82,12 @@ std::string siraTextCount(const Config& c) {
   return msg;
 }
 
-std::string text2Printed(const Config& c) { return printedVN(text2Line(c), siraKind(c)); }
+std::string text2Printed(const Config& c) { return printedVN(text2Line(c), siraEncoding(c)); }
 
 Config tuvoConfig(const Config& c) {
   Config t = c;
-  t.Mode = 0;
-  if (t.DateMode == 2) t.DateMode = 1;
+  t.Mode = PrintKind::Image;
+  if (t.DateMode == DateShown::TimeAndDate) t.DateMode = DateShown::Date;
   return t;
 }
 

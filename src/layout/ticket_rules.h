@@ -23,9 +23,9 @@ std::int64_t clamp8(std::int64_t v);
 // multiples of the 24-dot character height, rounded.
 std::int64_t ptMul(double pt);
 
-// The date line: mode 1 "Ngày dd/mm/yyyy", mode 2 "HH:MM  ngày dd/mm/yyyy",
-// any other mode empty.
-std::string dateText(std::int64_t mode, const LocalTime& now);
+// The date line: Date "Ngày dd/mm/yyyy", TimeAndDate "HH:MM  ngày dd/mm/yyyy",
+// None (and a number outside the named ones) empty.
+std::string dateText(DateShown mode, const LocalTime& now);
 
 // The ASCII digits of s in order (leading zeros kept); "001" when none.
 std::string digitsOnly(std::string_view s);
@@ -54,7 +54,7 @@ bool hasText(const std::vector<Line>& lines, bool top);
 // characters dropped (textOnly).
 std::string text2Line(const Config& c);
 
-// text2Line encoded with Kind (Kind 1 as 0, since these printers have no
+// text2Line encoded with Kind (Utf8 as Cp1258, since these printers have no
 // UTF-8 table): Model Sira's text as sent.
 Bytes text2Bytes(const Config& c);
 
@@ -74,9 +74,9 @@ std::string siraTextCount(const Config& c);
 // preview draws this line.
 std::string text2Printed(const Config& c);
 
-// The settings as Model Tuvo uses them: always the image kind (Mode 0), and
-// DateMode 2 becomes 1, since the printer prints its own date without the
-// time. Everything else, Lines included, is copied unchanged.
+// The settings as Model Tuvo uses them: always the image kind, and
+// TimeAndDate becomes Date, since the printer prints its own date without
+// the time. Everything else, Lines included, is copied unchanged.
 Config tuvoConfig(const Config& c);
 
 }  // namespace qv

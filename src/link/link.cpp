@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <thread>
+#include <utility>
 
 #include "link/spool.h"
 #include "net/socket.h"
@@ -11,11 +12,17 @@ namespace qv {
 std::string tcpAddress(const std::string& host, std::int64_t port) { return net::addressText(host, port); }
 
 std::string linkTarget(const Config& c) {
-  return c.ConnType == "tcp" ? tcpAddress(c.Host, c.Port) : "\"" + c.Printer + "\"";
+  switch (c.ConnType) {
+    case Link::Tcp:
+      return tcpAddress(c.Host, c.Port);
+    case Link::Spool:
+      return "\"" + c.Printer + "\"";
+  }
+  std::unreachable();
 }
 
 Status send(const Config& c, const Bytes& data, const LinkOptions& o) {
-  if (c.ConnType == "tcp") return sendTCP(c.Host, c.Port, data, o);
+  if (c.ConnType == Link::Tcp) return sendTCP(c.Host, c.Port, data, o);
   if (!c.Printer.empty()) return o.spool ? o.spool(c.Printer, data) : rawPrint(c.Printer, data);
   return fail("chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\"");
 }

@@ -76,8 +76,8 @@ std::vector<std::string> tcpAddresses(const std::string& host, std::int64_t port
 // <address>". The connection is always closed.
 Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, const LinkOptions& o = {});
 
-// One block over the link chosen in the settings: TCP when ConnType is
-// exactly "tcp", else the print queue named by Printer; with no printer name
+// One block over the link chosen in the settings: TCP for Link::Tcp, else
+// the print queue named by Printer; with no printer name
 // it fails with "chưa chọn máy in – cắm USB, cài driver rồi bấm "Làm mới"".
 Status send(const Config& c, const Bytes& data, const LinkOptions& o = {});
 

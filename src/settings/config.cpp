@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 
 #include "base/fileio.h"
@@ -21,8 +22,20 @@ constexpr std::string_view kFolderName = "Nalvoro";
 template <class R>
 struct Field {
   std::string_view key;
-  std::variant<std::string R::*, std::int64_t R::*, double R::*, bool R::*, std::vector<Line> R::*, Line R::*> at;
+  std::variant<std::string R::*, std::int64_t R::*, double R::*, bool R::*, std::vector<Line> R::*, Line R::*,
+               Link R::*, Model R::*, PrintKind R::*, QRPlace R::*, NumberSize R::*, PullBack R::*, DateShown R::*,
+               Encoding R::*>
+      at;
 };
+
+// The numbered choices: the file's number, whatever it is, in the choice's
+// own type (every one of them holds any 64-bit number).
+template <class E>
+concept NumberedChoice = std::is_enum_v<E> && std::is_same_v<std::underlying_type_t<E>, std::int64_t>;
+
+// The link's words in the file.
+constexpr std::string_view kTcpWord = "tcp";
+constexpr std::string_view kSpoolWord = "spool";
 
 constexpr Field<Line> kLineFields[] = {
     {"text", &Line::Text},     {"font", &Line::Font},   {"pt", &Line::Pt},   {"bold", &Line::Bold},
@@ -89,6 +102,19 @@ void take(const JsonDoc& v, std::int64_t& f) {
   }
 }
 
+template <NumberedChoice E>
+void take(const JsonDoc& v, E& f) {
+  auto n = static_cast<std::int64_t>(f);
+  take(v, n);
+  f = E{n};
+}
+
+// Only the exact lower-case word is the LAN; any other word is a print
+// queue, as the repair on loading has always made it.
+void take(const JsonDoc& v, Link& f) {
+  if (v.is_string()) f = v.get_ref<const std::string&>() == kTcpWord ? Link::Tcp : Link::Spool;
+}
+
 void take(const JsonDoc& v, double& f) {
   if (v.is_number()) f = v.get<double>();
 }
@@ -142,6 +168,20 @@ void put(std::string& out, std::int64_t v, int) {
   char buf[24];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   out.append(buf, r.ptr);
+}
+
+template <NumberedChoice E>
+void put(std::string& out, E v, int level) {
+  put(out, static_cast<std::int64_t>(v), level);
+}
+
+void put(std::string& out, Link v, int) {
+  switch (v) {
+    case Link::Tcp:
+      return appendJsonString(out, kTcpWord);
+    case Link::Spool:
+      return appendJsonString(out, kSpoolWord);
+  }
 }
 
 void put(std::string& out, double v, int) { appendJsonNumber(out, v); }
@@ -205,13 +245,13 @@ Config configFromDoc(const std::optional<JsonDoc>& doc, bool fileRead) {
 
   if (c.Paper != 384) c.Paper = 576;
   if (c.Port == 0) c.Port = 9100;
-  if (c.ConnType != "tcp") c.ConnType = "spool";
+  // ConnType: any word but "tcp" was read as Link::Spool (take above).
   if (c.Start.empty()) c.Start = "001";
   if (!inRange(c.NumW, 1, 8)) c.NumW = 4;
   if (!inRange(c.NumH, 1, 8)) c.NumH = 4;
 
   if (c.Version < 2) {
-    c.NumMethod = 2;
+    c.NumMethod = NumberSize::Printer;
     c.Version = 2;
   }
   if (fileRead && c.Version < 4) c.ModelSet = true;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "settings/choices.h"
 
 namespace qv {
 
@@ -28,14 +29,16 @@ struct Line {
   bool operator==(const Line&) const = default;
 };
 
-// The settings record; field order is the key order of the file.
+// The settings record; field order is the key order of the file. The
+// choices have their named types (settings/choices.h); a numbered choice
+// keeps the number the file holds, named or not.
 struct Config {
-  std::string ConnType;      // "connType": "tcp" = LAN, anything else = Windows print queue
+  Link ConnType = Link::Spool;  // "connType": "tcp" the LAN, any other word a Windows print queue
   std::string Printer;       // "printer": print queue name
   std::string Host;          // "host": printer address for the LAN link
   std::int64_t Port = 0;     // "port"
   std::int64_t Paper = 0;    // "paper": 576 (80 mm) or 384 (58 mm) dots
-  std::int64_t Mode = 0;     // "mode": 0 image, other printer text
+  PrintKind Mode = PrintKind::Image;  // "mode": 0 image, other printer text
   std::string Logo;          // "logo": logo file path, empty = none
   std::int64_t LogoWidth = 0;  // "logoWidth": percent of the printable width
   std::int64_t LogoAlign = 0;  // "logoAlign": 0 left, 1 centre, 2 right
@@ -47,18 +50,18 @@ struct Config {
   std::string QR;            // "qr": QR content, blank = none
   std::int64_t QRSize = 0;   // "qrSize": module size 2..12
   std::int64_t QRAlign = 0;  // "qrAlign"
-  std::int64_t QRPos = 0;    // "qrPos": 0 below the number, 1 end, 2 top
-  std::int64_t NumMethod = 0;  // "numMethod": 0 GS !, 1 ESC !, 2 printer's choice
+  QRPlace QRPos = QRPlace::BelowNumber;        // "qrPos": 0 below the number, 1 end, 2 top
+  NumberSize NumMethod = NumberSize::Factors;  // "numMethod": 0 GS !, 1 ESC !, 2 printer's choice
   std::int64_t BackMM = 0;   // "backMM": pull-back before the number, 0..30 mm
-  std::int64_t BackCmd = 0;  // "backCmd": 0 ESC K, 1 ESC e
-  std::int64_t DateMode = 0; // "dateMode": 0 none, 1 date, 2 time and date
+  PullBack BackCmd = PullBack::EscK;     // "backCmd": 0 ESC K, 1 ESC e
+  DateShown DateMode = DateShown::None;  // "dateMode": 0 none, 1 date, 2 time and date
   bool Sep = false;          // "sep"
   std::int64_t SepLen = 0;   // "sepLen": 5..48 characters
   bool AutoDaily = false;    // "autoDaily"
-  std::int64_t Kind = 0;     // "kind": 0 CP1258, 1 UTF-8, 2 without diacritics
+  Encoding Kind = Encoding::Cp1258;  // "kind": 0 CP1258, 1 UTF-8, 2 without diacritics
   std::string LastUpload;    // "lastUpload": YYYY-MM-DD of the last successful upload
   bool ModelSet = false;     // "modelSet": a printer model has been chosen
-  std::int64_t Brand = 0;    // "brand": 0 Model Pelo, 1 Model Sira, 2 Model Tuvo
+  Model Brand = Model::Pelo;  // "brand": 0 Model Pelo, 1 Model Sira, 2 Model Tuvo
   std::int64_t Copies = 0;   // "copies": 1 or 2
   std::int64_t TextPos = 0;  // "textPos": kept unchanged
   std::string QueueIP;       // "queueIP": Model Sira's IP field

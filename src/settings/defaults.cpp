@@ -31,12 +31,12 @@ Line defaultLabel() { return makeLine("SỐ THỨ TỰ CỦA BẠN", 11, true, t
 
 Config defaultConfig() {
   Config c;
-  c.ConnType = "spool";
+  c.ConnType = Link::Spool;
   c.Printer = "";
   c.Host = "192.168.1.100";
   c.Port = 9100;
   c.Paper = 576;
-  c.Mode = 0;
+  c.Mode = PrintKind::Image;
   c.Logo = "";
   c.LogoWidth = 50;
   c.LogoAlign = 1;
@@ -48,18 +48,18 @@ Config defaultConfig() {
   c.QR = "";
   c.QRSize = 5;
   c.QRAlign = 1;
-  c.QRPos = 1;
-  c.NumMethod = 2;
+  c.QRPos = QRPlace::End;
+  c.NumMethod = NumberSize::Printer;
   c.BackMM = 0;
-  c.BackCmd = 0;
-  c.DateMode = 2;
+  c.BackCmd = PullBack::EscK;
+  c.DateMode = DateShown::TimeAndDate;
   c.Sep = true;
   c.SepLen = 40;
   c.AutoDaily = true;
-  c.Kind = 0;
+  c.Kind = Encoding::Cp1258;
   c.LastUpload = "";
   c.ModelSet = false;
-  c.Brand = 0;
+  c.Brand = Model::Pelo;
   c.Copies = 1;
   c.TextPos = 0;
   c.QueueIP = "0.0.0.0";

@@ -162,12 +162,12 @@ bool appendEntry(Bytes& out, const Table& table, char32_t c) {
   return true;
 }
 
-// One character of kind 0: the letter's bytes, else the code page's byte.
+// One character of Cp1258: the letter's bytes, else the code page's byte.
 bool appendCp1258(Bytes& out, const VNTables& t, char32_t c) {
   return appendEntry(out, t.cp1258Letters, c) || appendEntry(out, t.cp1258Upper, c);
 }
 
-// One character of kind 2: the plain letter, else its stand-in, else a
+// One character of Plain: the plain letter, else its stand-in, else a
 // space for white space.
 bool appendPlain(Bytes& out, const VNTables& t, char32_t c) {
   if (appendEntry(out, t.plainLetters, c) || appendEntry(out, t.plainStandIns, c)) return true;
@@ -183,11 +183,11 @@ const VNTables& vnTables() {
   return tables;
 }
 
-Bytes encodeVN(std::string_view raw, std::int64_t kind) {
+Bytes encodeVN(std::string_view raw, Encoding kind) {
   // Decomposed letters are composed first, so that "e" + U+0302 + U+0323
   // becomes the table letter "ệ" instead of "e" with only its tone mark.
   const std::string text = nfc(raw);
-  if (kind == 1) return text;
+  if (kind == Encoding::Utf8) return text;
   const VNTables& t = vnTables();
   Bytes out;
   out.reserve(text.size());
@@ -197,17 +197,17 @@ Bytes encodeVN(std::string_view raw, std::int64_t kind) {
       out += static_cast<char>(c);
       continue;
     }
-    if (kind == 0 && appendCp1258(out, t, c)) continue;
-    if (kind == 2 && appendPlain(out, t, c)) continue;
+    if (kind == Encoding::Cp1258 && appendCp1258(out, t, c)) continue;
+    if (kind == Encoding::Plain && appendPlain(out, t, c)) continue;
     if (isCombining(c)) continue;
     out += '?';
   }
   return out;
 }
 
-std::string printedVN(std::string_view text, std::int64_t kind) {
+std::string printedVN(std::string_view text, Encoding kind) {
   const Bytes bytes = encodeVN(text, kind);
-  if (kind != 0) return bytes;  // UTF-8 as composed, or ASCII
+  if (kind != Encoding::Cp1258) return bytes;  // UTF-8 as composed, or ASCII
   std::string shown;
   shown.reserve(bytes.size() + bytes.size() / 2);
   for (char b : bytes) {

@@ -86,16 +86,20 @@ milliseconds defineWait(size_t len, int extraSeconds) {
 }
 
 Result<Blocks> storedBlocks(const Config& c, const LocalTime& now) {
-  if (c.Brand == 2) {
-    Config r = tuvoConfig(c);
-    r.DateMode = 0;
-    return renderBlocks(r, now);
+  const int W = static_cast<int>(c.Paper);
+  const Blocks none{Mono{W, 0, {}}, Mono{W, 0, {}}};
+  switch (modelOf(c.Brand)) {
+    case Model::Tuvo: {
+      Config r = tuvoConfig(c);
+      r.DateMode = DateShown::None;
+      return renderBlocks(r, now);
+    }
+    case Model::Sira:
+      return none;
+    case Model::Pelo:
+      return c.Mode != PrintKind::Image ? none : renderBlocks(c, now);
   }
-  if (c.Brand == 1 || c.Mode != 0) {
-    const int W = static_cast<int>(c.Paper);
-    return Blocks{Mono{W, 0, {}}, Mono{W, 0, {}}};
-  }
-  return renderBlocks(c, now);
+  std::unreachable();
 }
 
 Result<PeloBody> imageBody(const Config& c, const LocalTime& now) {

@@ -1,5 +1,5 @@
 #pragma once
-// The image kind (Mode 0): the rendered head and foot stored in the printer
+// The image kind: the rendered head and foot stored in the printer
 // as bit images (FS q), printed by number (FS p) around the counter. Model
 // Pelo's image ticket and Model Tuvo's template both stand on this.
 #include <chrono>

@@ -16,7 +16,7 @@ inline constexpr std::string_view siraSample = "Số thứ tự của bạn – 
 // One section of the test for Model Pelo and Model Tuvo (300 ms): ESC @,
 // "=== label ===" and the whole printer-text ticket in encoding kind, with
 // the start number where the counter goes, then feed and cut.
-step kindSection(const Config& c, std::string_view label, std::int64_t kind, const LocalTime& now);
+step kindSection(const Config& c, std::string_view label, Encoding kind, const LocalTime& now);
 
 // buildKindTest (ticket/programmes.h) builds, for Model Sira, the two set-up
 // steps and one step with the sample in code page 1258 and without

@@ -13,16 +13,17 @@ namespace qv {
 
 using std::chrono::milliseconds;
 
-Steps cmdMode(std::int64_t kind) {
+Steps cmdMode(Encoding kind) {
   switch (kind) {
-    case 0:
+    case Encoding::Cp1258:
       return {step{Bytes("\x1F\x1B\x6C\x02\x00\x00", 6), milliseconds(700)},
               step{Bytes("\x1F\x1B\x05\x15\x00\x00", 6), milliseconds(700)}};
-    case 1:
+    case Encoding::Utf8:
       return {step{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}};
-    default:
-      return {};
+    case Encoding::Plain:
+      break;
   }
+  return {};  // plain ASCII needs no table, nor does a number outside the named kinds
 }
 
 Result<Bytes> cmdQueue(const Config& c, std::string_view before, std::string_view after) {
@@ -34,7 +35,7 @@ Result<Bytes> cmdQueue(const Config& c, std::string_view before, std::string_vie
   block += '\0';
   block += digitsOnly(c.Start);
   block += '\0';
-  if (c.Mode != 0) block += nfc(trimSpace(textOnly(c.QR)));
+  if (c.Mode != PrintKind::Image) block += nfc(trimSpace(textOnly(c.QR)));
   block += '\0';
   if (block.size() > kQueueBlock)
     return fail(fillMsg("nội dung quá dài (%d/1024 byte) – hãy rút ngắn các dòng", {std::to_string(block.size())}));
@@ -48,7 +49,7 @@ PeloBody textBody(const Config& c, const LocalTime& now) {
 }
 
 Result<Steps> buildUploadPelo(const Config& c, const LocalTime& now, bool test) {
-  Result<PeloBody> body = c.Mode != 0 ? textBody(c, now) : imageBody(c, now);
+  Result<PeloBody> body = c.Mode != PrintKind::Image ? textBody(c, now) : imageBody(c, now);
   if (!body) return std::unexpected(body.error());
   // Checked for the test print too: a ticket that cannot be stored is not
   // worth printing.
@@ -58,7 +59,7 @@ Result<Steps> buildUploadPelo(const Config& c, const LocalTime& now, bool test) 
   Steps steps = std::move(body->setup);
   if (test) {
     Bytes ticket = escInit + body->before + digitsOnly(c.Start) + body->after;
-    if (c.Mode == 0) ticket += testHint;
+    if (c.Mode == PrintKind::Image) ticket += testHint;
     ticket += feedCut;
     steps.push_back(step{std::move(ticket), milliseconds(500)});
   } else {

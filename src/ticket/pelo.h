@@ -15,13 +15,12 @@ namespace qv {
 inline constexpr size_t kQueueBlock = 1024;
 
 // The character-table set-up of an encoding, each step a 6-byte command and
-// a 700 ms wait: kind 0 two steps (code page 1258), kind 1 one step (UTF-8),
-// any other kind none.
-Steps cmdMode(std::int64_t kind);
+// a 700 ms wait: Cp1258 two steps, Utf8 one step, any other kind none.
+Steps cmdMode(Encoding kind);
 
 // The programme block: 1F 5B, before, 00, after, 00, digitsOnly(Start), 00,
 // the QR text (QR without control characters, trimmed, composed (NFC);
-// printer text only, empty for Mode 0), 00, padded with 00 to exactly 1024
+// printer text only, empty for the image kind), 00, padded with 00 to exactly 1024
 // bytes. Content longer than 1024 bytes fails with
 // "nội dung quá dài (%d/1024 byte) – hãy rút ngắn các dòng".
 Result<Bytes> cmdQueue(const Config& c, std::string_view before, std::string_view after);

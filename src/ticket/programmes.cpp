@@ -1,5 +1,7 @@
 #include "ticket/programmes.h"
 
+#include <utility>
+
 #include "ticket/pelo.h"
 #include "ticket/sira.h"
 #include "ticket/tuvo.h"
@@ -14,7 +16,15 @@ const Bytes kQueueOffTuvo("\x1F\x1B\x1F\x84\x01\x00\x00\x00\x01\x15\x11\x19\x00"
 }  // namespace
 
 Steps queueOffSteps(const Config& c) {
-  return {step{c.Brand == 2 ? kQueueOffTuvo : kQueueOff, std::chrono::milliseconds(500)}};
+  const auto off = [](const Bytes& data) { return Steps{step{data, std::chrono::milliseconds(500)}}; };
+  switch (modelOf(c.Brand)) {
+    case Model::Pelo:
+    case Model::Sira:
+      return off(kQueueOff);
+    case Model::Tuvo:
+      return off(kQueueOffTuvo);
+  }
+  std::unreachable();
 }
 
 Result<Steps> buildJob(const Config& c, const LocalTime& now, Job job) {
@@ -28,10 +38,15 @@ Result<Steps> buildJob(const Config& c, const LocalTime& now, Job job) {
 }
 
 Result<Steps> buildUpload(Config c, const LocalTime& now, bool test) {
-  // Model Tuvo is tested first; every brand other than 1 and 2 is Model Pelo.
-  if (c.Brand == 2) return buildUploadTuvo(c, now, test);
-  if (c.Brand == 1) return buildUpload2(c, now, test);
-  return buildUploadPelo(c, now, test);
+  switch (modelOf(c.Brand)) {
+    case Model::Pelo:
+      return buildUploadPelo(c, now, test);
+    case Model::Sira:
+      return buildUploadSira(c, now, test);
+    case Model::Tuvo:
+      return buildUploadTuvo(c, now, test);
+  }
+  std::unreachable();
 }
 
 }  // namespace qv

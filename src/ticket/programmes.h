@@ -19,7 +19,7 @@ enum class Job { Upload, Test, KindTest, QueueOff };
 Result<Steps> buildJob(const Config& c, const LocalTime& now, Job job);
 
 // The programme that puts the printer into numbering mode, or (test) the
-// steps that print one test ticket. Model Tuvo, Model Sira, then Model Pelo.
+// steps that print one test ticket, by the model (modelOf(Brand)).
 Result<Steps> buildUpload(Config c, const LocalTime& now, bool test);
 
 // The encoding test print: the ticket in the three encodings. Never fails.

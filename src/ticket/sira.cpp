@@ -52,7 +52,7 @@ Result<std::array<std::uint8_t, 4>> parseIP(std::string_view s) {
   return ip;
 }
 
-Result<Bytes> cmdQueue2(const Config& c, const LocalTime& now, std::string_view text) {
+Result<Bytes> cmdQueueSira(const Config& c, const LocalTime& now, std::string_view text) {
   if (!siraTextFits(text))
     return fail(fillMsg("văn bản cho máy in hãng 2 dài %d byte, tối đa %d – hãy dùng kiểu in Ảnh hoặc rút ngắn",
                         {std::to_string(text.size()), std::to_string(kSiraTextMax)}));
@@ -76,8 +76,8 @@ Result<Bytes> cmdQueue2(const Config& c, const LocalTime& now, std::string_view 
   return out;
 }
 
-Result<Steps> buildUpload2(const Config& c, const LocalTime& now, bool test) {
-  Steps steps = c.Kind != 2 ? siraSetup() : Steps{};
+Result<Steps> buildUploadSira(const Config& c, const LocalTime& now, bool test) {
+  Steps steps = c.Kind != Encoding::Plain ? siraSetup() : Steps{};
   const Bytes text = text2Bytes(c);
   if (test) {
     Bytes ticket = escInit + escAlign(1) + text + "\n";
@@ -87,7 +87,7 @@ Result<Steps> buildUpload2(const Config& c, const LocalTime& now, bool test) {
     steps.push_back(step{std::move(ticket), milliseconds(500)});
     return steps;
   }
-  Result<Bytes> block = cmdQueue2(c, now, text);
+  Result<Bytes> block = cmdQueueSira(c, now, text);
   if (!block) return std::unexpected(block.error());
   steps.push_back(step{std::move(*block), milliseconds(800)});
   return steps;

@@ -1,7 +1,7 @@
 #pragma once
 // Model Sira: a fixed ticket of one text line, the number and the date. Only
 // the text (at most 48 bytes once encoded), the start number, the copies, the
-// date and an IP field are programmed. Model Sira has no UTF-8 table: Kind 1
+// date and an IP field are programmed. Model Sira has no UTF-8 table: Utf8
 // is written in code page 1258.
 #include <array>
 #include <cstdint>
@@ -33,11 +33,11 @@ Result<std::array<std::uint8_t, 4>> parseIP(std::string_view s);
 // "văn bản cho máy in hãng 2 dài %d byte, tối đa 48 – hãy dùng kiểu in Ảnh
 // hoặc rút ngắn", on the parseIP errors, and
 // with "số bắt đầu phải từ 0 đến 65535" when Start's digits exceed 65535.
-Result<Bytes> cmdQueue2(const Config& c, const LocalTime& now, std::string_view text);
+Result<Bytes> cmdQueueSira(const Config& c, const LocalTime& now, std::string_view text);
 
 // Model Sira's upload (test false) or one-ticket test print (test true): the
-// set-up steps unless Kind is 2, then the programme (800 ms) or the test
+// set-up steps unless Kind is Plain, then the programme (800 ms) or the test
 // ticket (500 ms). The test print checks none of the programme's limits.
-Result<Steps> buildUpload2(const Config& c, const LocalTime& now, bool test);
+Result<Steps> buildUploadSira(const Config& c, const LocalTime& now, bool test);
 
 }  // namespace qv

@@ -19,17 +19,18 @@ Bytes escSize(bool bold, std::int64_t w, std::int64_t h) {
 
 Bytes numSize(const Config& c) {
   switch (c.NumMethod) {
-    case 1: {
+    case NumberSize::Double: {
       int n = 0x48;
       if (c.NumW >= 2) n += 0x20;
       if (c.NumH >= 2) n += 0x10;
       return Bytes{'\x1B', '\x21', static_cast<char>(n)};
     }
-    case 2:
+    case NumberSize::Printer:
       return Bytes("\x1B\x21\x40", 3);
-    default:
-      return escSize(true, c.NumW, c.NumH);
+    case NumberSize::Factors:
+      break;
   }
+  return escSize(true, c.NumW, c.NumH);  // Factors, and any other number
 }
 
 std::optional<std::uint16_t> startNumber(std::string_view s) {
@@ -44,21 +45,21 @@ std::optional<std::uint16_t> startNumber(std::string_view s) {
 
 Bytes textSep(const Config& c) { return escAlign(1) + escSize(false, 1, 1) + sepDashes(c) + "\n"; }
 
-Bytes textLine(const Line& l, std::int64_t kind) {
+Bytes textLine(const Line& l, Encoding kind) {
   if (blankText(l.Text)) return {};
   const std::int64_t f = ptMul(l.Pt);
   return escAlign(l.Align) + escSize(l.Bold, f, f) + encodeVN(textOnly(l.Text), kind) + "\r\n";
 }
 
-Bytes backFeed(std::int64_t mm, std::int64_t cmd) {
+Bytes backFeed(std::int64_t mm, PullBack cmd) {
   if (mm <= 0) return {};
   // mm is capped first so that the product cannot overflow.
   const std::int64_t m = std::min<std::int64_t>(mm, 255);
-  if (cmd == 1) return Bytes{'\x1B', '\x65', static_cast<char>(std::min<std::int64_t>(4 * m, 255))};
+  if (cmd == PullBack::EscE) return Bytes{'\x1B', '\x65', static_cast<char>(std::min<std::int64_t>(4 * m, 255))};
   return Bytes{'\x1B', '\x4B', static_cast<char>(std::min<std::int64_t>(8 * m, 255))};
 }
 
-TextParts textParts(const Config& c, std::int64_t kind, const LocalTime& now) {
+TextParts textParts(const Config& c, Encoding kind, const LocalTime& now) {
   TextParts p;
   for (const Line& l : c.Lines)
     if (l.Top) p.before += textLine(l, kind);

@@ -38,9 +38,10 @@ Bytes escAlign(std::int64_t a);
 // (each clamped to 1..8) unless both are 1.
 Bytes escSize(bool bold, std::int64_t w, std::int64_t h);
 
-// The size command of the running number by NumMethod: 1 ESC ! with the
-// double-width/-height bits, 2 plain ESC ! 40 (the printer's own choice),
-// anything else escSize(true, NumW, NumH).
+// The size command of the running number by NumMethod: Double ESC ! with
+// the double-width/-height bits, Printer plain ESC ! 40 (the printer's own
+// choice), Factors (and a number outside the named ones) escSize(true,
+// NumW, NumH).
 Bytes numSize(const Config& c);
 
 // digitsOnly(s) read as a decimal number; nothing when it is above 65535,
@@ -52,11 +53,11 @@ Bytes textSep(const Config& c);
 
 // One text line (align, size from ptMul(Pt), the text without control
 // characters (textOnly) encoded, CR LF), or no bytes at all for a blank line.
-Bytes textLine(const Line& l, std::int64_t kind);
+Bytes textLine(const Line& l, Encoding kind);
 
 // The reverse feed before the number: nothing for mm <= 0, ESC e 4*mm with
-// cmd 1, else ESC K 8*mm; the count is capped at 255.
-Bytes backFeed(std::int64_t mm, std::int64_t cmd);
+// PullBack::EscE, else ESC K 8*mm; the count is capped at 255.
+Bytes backFeed(std::int64_t mm, PullBack cmd);
 
 // The two stored parts of a printer-text ticket in encoding kind: before
 // the number (top lines, separator, label, spacing, back-feed, number size)
@@ -65,6 +66,6 @@ struct TextParts {
   Bytes before;
   Bytes after;
 };
-TextParts textParts(const Config& c, std::int64_t kind, const LocalTime& now);
+TextParts textParts(const Config& c, Encoding kind, const LocalTime& now);
 
 }  // namespace qv

@@ -27,7 +27,7 @@ Bytes tuvoTemplate(const Config& c, int head, int foot) {
   t += escAlign(1) + escSize(true, c.NumW, c.NumH);
   t += "@cnt\n";
   t += escSize(false, 1, 1);
-  if (c.DateMode != 0) t += "@date\n";
+  if (c.DateMode != DateShown::None) t += "@date\n";
   if (foot > 0) t += printImage(foot);
   t += Bytes("\x1D\x56\x42\x00", 4);
   t += "@end";

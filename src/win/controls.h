@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/choice_lists.h"
 #include "ui/form_rules.h"
 #include "win/app.h"
 
@@ -55,12 +56,12 @@ inline constexpr int idQueueOff = 135;  // "TẮT CHẾ ĐỘ LẤY SỐ"
 // position b+6 (rows 0..3 only).
 constexpr int lineBase(int row) { return 300 + 10 * row; }
 
-// Model index (modelIndex): the selection of idModel; kNoModel until one is
-// chosen.
-inline constexpr int kNoModel = 0;
-inline constexpr int kModelPelo = 1;
-inline constexpr int kModelSira = 2;
-inline constexpr int kModelTuvo = 3;
+// Model index (modelIndex): the selection of idModel (ui/choice_lists.h);
+// kNoModel until one is chosen.
+inline constexpr int kNoModel = kNoModelItem;
+inline constexpr int kModelPelo = modelItem(Model::Pelo);
+inline constexpr int kModelSira = modelItem(Model::Sira);
+inline constexpr int kModelTuvo = modelItem(Model::Tuvo);
 
 // Model masks: a control is shown for model index m when bit m of its mask
 // is set.

@@ -164,14 +164,14 @@ void layoutModel(App& app) {
 }
 
 void showConn(App& app) {
-  const bool lan = cbGet(app, idConn) == 1;
+  const bool lan = linkAt(cbGet(app, idConn)) == Link::Tcp;
   for (HWND h : {app.lblPrinter, app.item(idPrinter), app.item(idRefresh)}) showIf(h, !lan);
   for (HWND h : {app.lblHost, app.item(idHost), app.lblPort, app.item(idPort)}) showIf(h, lan);
 }
 
 void showMode(App& app) {
   const int m = modelIndex(app);
-  const bool textKind = m == kModelPelo && cbGet(app, idMode) == 1;
+  const bool textKind = m == kModelPelo && choiceAt(cbGet(app, idMode), PrintKind::Text) == PrintKind::Text;
   if (m == kModelPelo)
     for (HWND h : {app.lblEncoding, app.item(idKind), app.item(idEncodingTest)}) showIf(h, textKind);
 

@@ -100,11 +100,11 @@ Line readLine(const App& app, int row, const Line& old) {
 void writeUI(App& app) {
   const ScopedValue loading(app.loading, true);
   const Config& c = app.cfg;
-  cbSet(app, idConn, c.ConnType == "tcp" ? 1 : 0);
+  cbSet(app, idConn, linkItem(c.ConnType));
   setTextOf(app, idHost, c.Host);
   setTextOf(app, idPort, std::to_string(c.Port));
   cbSet(app, idPaper, c.Paper == 384 ? 1 : 0);
-  cbSet(app, idMode, clampI(c.Mode, 0, 1));
+  cbSet(app, idMode, itemOf(c.Mode, PrintKind::Text));
   setTextOf(app, idLogo, c.Logo);
   cbSet(app, idLogoWidth, clampI((c.LogoWidth - 20) / 10, 0, 8));
   cbSet(app, idLogoAlign, clampI(c.LogoAlign, 0, 2));
@@ -116,16 +116,16 @@ void writeUI(App& app) {
   setTextOf(app, idQR, c.QR);
   cbSet(app, idQRSize, clampI(c.QRSize, 2, 12) - 2);
   cbSet(app, idQRAlign, clampI(c.QRAlign, 0, 2));
-  cbSet(app, idQRPos, clampI(c.QRPos, 0, 2));
-  cbSet(app, idNumMethod, clampI(c.NumMethod, 0, 2));
+  cbSet(app, idQRPos, itemOf(c.QRPos, QRPlace::Top));
+  cbSet(app, idNumMethod, itemOf(c.NumMethod, NumberSize::Printer));
   cbSet(app, idBackMM, clampI(c.BackMM / 2, 0, 15));
-  cbSet(app, idBackCmd, clampI(c.BackCmd, 0, 1));
-  cbSet(app, idDateMode, clampI(c.DateMode, 0, 2));
+  cbSet(app, idBackCmd, itemOf(c.BackCmd, PullBack::EscE));
+  cbSet(app, idDateMode, itemOf(c.DateMode, DateShown::TimeAndDate));
   chkSet(app, idSep, c.Sep);
   setTextOf(app, idSepLen, std::to_string(c.SepLen));
   chkSet(app, idAutoDaily, c.AutoDaily);
-  cbSet(app, idKind, clampI(c.Kind, 0, 2));
-  cbSet(app, idModel, c.ModelSet ? clampI(c.Brand, 0, 2) + 1 : 0);
+  cbSet(app, idKind, itemOf(c.Kind, Encoding::Plain));
+  cbSet(app, idModel, modelItemOf(c.ModelSet, c.Brand));
   cbSet(app, idCopies, clampI(c.Copies, 1, 2) - 1);
   setTextOf(app, idText2, c.Text2);
   setTextOf(app, idQueueIP, c.QueueIP);
@@ -134,12 +134,12 @@ void writeUI(App& app) {
 
 void readUI(App& app) {
   Config& c = app.cfg;
-  c.ConnType = cbGet(app, idConn) == 1 ? "tcp" : "spool";
+  c.ConnType = linkAt(cbGet(app, idConn));
   if (std::string p = cbText(app, idPrinter); !p.empty()) c.Printer = p;
   c.Host = trimSpace(textOf(app, idHost));
   if (auto port = parseWhole(textOf(app, idPort)); port && *port > 0) c.Port = *port;
   c.Paper = cbGet(app, idPaper) == 1 ? 384 : 576;
-  c.Mode = clampI(cbGet(app, idMode), 0, 1);
+  c.Mode = choiceAt(cbGet(app, idMode), PrintKind::Text);
   c.Logo = textOf(app, idLogo);
   c.LogoWidth = 20 + 10 * clampI(cbGet(app, idLogoWidth), 0, 8);
   c.LogoAlign = clampI(cbGet(app, idLogoAlign), 0, 2);
@@ -152,17 +152,17 @@ void readUI(App& app) {
   c.QR = textOf(app, idQR);
   c.QRSize = 2 + clampI(cbGet(app, idQRSize), 0, 10);
   c.QRAlign = clampI(cbGet(app, idQRAlign), 0, 2);
-  c.QRPos = clampI(cbGet(app, idQRPos), 0, 2);
-  c.NumMethod = clampI(cbGet(app, idNumMethod), 0, 2);
+  c.QRPos = choiceAt(cbGet(app, idQRPos), QRPlace::Top);
+  c.NumMethod = choiceAt(cbGet(app, idNumMethod), NumberSize::Printer);
   c.BackMM = 2 * clampI(cbGet(app, idBackMM), 0, 15);
-  c.BackCmd = clampI(cbGet(app, idBackCmd), 0, 1);
-  c.DateMode = clampI(cbGet(app, idDateMode), 0, 2);
+  c.BackCmd = choiceAt(cbGet(app, idBackCmd), PullBack::EscE);
+  c.DateMode = choiceAt(cbGet(app, idDateMode), DateShown::TimeAndDate);
   c.Sep = chkGet(app, idSep);
   if (auto len = parseWhole(textOf(app, idSepLen)); len && *len >= 5) c.SepLen = *len;
   c.AutoDaily = chkGet(app, idAutoDaily);
-  c.Kind = clampI(cbGet(app, idKind), 0, 2);
-  if (const int m = cbGet(app, idModel); m > 0) {
-    c.Brand = std::min(m - 1, 2);
+  c.Kind = choiceAt(cbGet(app, idKind), Encoding::Plain);
+  if (const std::optional<Model> m = modelAtItem(cbGet(app, idModel))) {
+    c.Brand = *m;
     c.ModelSet = true;
   }
   c.Copies = 1 + clampI(cbGet(app, idCopies), 0, 1);
@@ -179,7 +179,7 @@ void refresh(App& app) {
   } else {
     app.preview = Ticket{};
   }
-  if (app.cfg.ModelSet && app.cfg.Brand == 1) {
+  if (app.cfg.ModelSet && modelOf(app.cfg.Brand) == Model::Sira) {
     setText(app.lblText2Count, msg);
     if (app.lblText2Count) InvalidateRect(app.lblText2Count, nullptr, TRUE);
     msg.clear();

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "choice_names.h"
 #include "layout/preview.h"
 #include "layout/ticket_rules.h"
 #include "render/mono.h"
@@ -63,7 +64,7 @@ Config emptyTicket() {
   Config c = imageConfig();
   for (Line& l : c.Lines) l.Text = "  ";
   c.Label.Text = "";
-  c.DateMode = 0;
+  c.DateMode = DateShown::None;
   return c;
 }
 
@@ -86,7 +87,7 @@ TEST(Layout, DefaultImageTicket) {
 
 TEST(Layout, DefaultPrinterTextTicketImitatesThePrinterFont) {
   Config c = imageConfig();
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   c.Logo = "logo.png";  // no logo in printer text
   c.QR = "abc";         // nor a QR code
   c.Lines[1].Italic = true;
@@ -103,7 +104,7 @@ TEST(Layout, DefaultPrinterTextTicketImitatesThePrinterFont) {
 
 TEST(Layout, PrinterTextSizesAndSeparatorLength) {
   Config c = emptyTicket();
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   c.Paper = 384;
   c.SepLen = 48;
   c.Lines[0] = Line{"A", "Arial", 20, false, false, 0, true};
@@ -119,17 +120,17 @@ TEST(Layout, QrPositions) {
   c.QR = " hello ";
   c.Logo = "logo.png";
   c.Lines[0].Text = "top";
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   c.Sep = false;
   const std::string qr = "qr 21x5 a1";
   struct Case {
-    std::int64_t pos;
+    QRPlace pos;
     Strings head, foot;
   };
-  for (const Case& k : {Case{0, {"logo", "text Arial 45/0 b a1 top"}, {qr, "text Arial 28/0 a1 Ngày 05/03/2025"}},
-                        Case{1, {"logo", "text Arial 45/0 b a1 top"}, {"text Arial 28/0 a1 Ngày 05/03/2025", qr}},
-                        Case{2, {qr, "logo", "text Arial 45/0 b a1 top"}, {"text Arial 28/0 a1 Ngày 05/03/2025"}},
-                        Case{3, {"logo", "text Arial 45/0 b a1 top"}, {"text Arial 28/0 a1 Ngày 05/03/2025"}}}) {
+  const std::string top = "text Arial 45/0 b a1 top", date = "text Arial 28/0 a1 Ngày 05/03/2025";
+  for (const Case& k :
+       {Case{QRPlace::BelowNumber, {"logo", top}, {qr, date}}, Case{QRPlace::End, {"logo", top}, {date, qr}},
+        Case{QRPlace::Top, {qr, "logo", top}, {date}}, Case{QRPlace{3}, {"logo", top}, {date}}}) {
     c.QRPos = k.pos;
     const HeadFoot hf = headFootItems(c, kNow);
     EXPECT_EQ(describe(hf.head), k.head) << k.pos;
@@ -139,7 +140,7 @@ TEST(Layout, QrPositions) {
 
 TEST(Layout, DateFaceIsTheLabelsFont) {
   Config c = emptyTicket();
-  c.DateMode = 2;
+  c.DateMode = DateShown::TimeAndDate;
   c.Label.Font = "Times New Roman";
   EXPECT_EQ(describe(headFootItems(c, kNow).foot), (Strings{"text Times New Roman 28/0 a1 09:07  ngày 05/03/2025"}));
 }
@@ -149,7 +150,7 @@ TEST(Layout, BlankLinesGiveNoItemAndNoSeparator) {
   c.Sep = true;
   c.Lines[3].Text = "below";
   c.Lines[3].Top = false;
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   const HeadFoot hf = headFootItems(c, kNow);
   // Only spaces above: no separator there; the one below follows the date.
   EXPECT_TRUE(hf.head.empty());
@@ -182,9 +183,9 @@ TEST(Layout, NoQrItemWithoutTextInPrinterTextOrWhenTooLong) {
   c.QR = " \t ";
   EXPECT_FALSE(qrItem(c));
   c.QR = "x";
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   EXPECT_FALSE(qrItem(c));
-  c.Mode = 0;
+  c.Mode = PrintKind::Image;
   c.QR = std::string(2332, 'x');
   EXPECT_FALSE(qrItem(c));  // dropped without a message
   EXPECT_TRUE(headFootItems(c, kNow).foot.empty());
@@ -195,19 +196,19 @@ TEST(Layout, NoQrItemWithoutTextInPrinterTextOrWhenTooLong) {
 // '?' for what the encoding cannot hold.
 TEST(Layout, PrinterTextIsDrawnAsSent) {
   struct Case {
-    std::int64_t kind;
+    Encoding kind;
     const char* line;
     const char* date;
   } cases[] = {
-      {0, "Phí khám: 50.000₫ – “Ưu tiên” ?", "Ngày 05/03/2025"},
-      {1, "Phí khám: 50.000₫ – “Ưu tiên” 😀", "Ngày 05/03/2025"},
-      {2, "Phi kham: 50.000d - \"Uu tien\" ?", "Ngay 05/03/2025"},
+      {Encoding::Cp1258, "Phí khám: 50.000₫ – “Ưu tiên” ?", "Ngày 05/03/2025"},
+      {Encoding::Utf8, "Phí khám: 50.000₫ – “Ưu tiên” 😀", "Ngày 05/03/2025"},
+      {Encoding::Plain, "Phi kham: 50.000d - \"Uu tien\" ?", "Ngay 05/03/2025"},
   };
   for (const Case& k : cases) {
     Config c = emptyTicket();
-    c.Mode = 1;
+    c.Mode = PrintKind::Text;
     c.Kind = k.kind;
-    c.DateMode = 1;
+    c.DateMode = DateShown::Date;
     c.Sep = false;
     c.Lines[0].Text = "Phi\xCC\x81 kha\xCC\x81m: 50.000₫ – “Ưu tiên” 😀";  // í and á spelled decomposed
     const HeadFoot hf = headFootItems(c, kNow);
@@ -355,7 +356,7 @@ std::vector<std::uint8_t> rowsOf(const Ticket& t, int y0, int rows) {
 
 TEST(Preview, SiraShowsItsFixedTicketAndTheByteCount) {
   Config c = imageConfig();
-  c.Brand = 1;
+  c.Brand = Model::Sira;
   const Preview p = renderPreview(c, kNow);
   EXPECT_EQ(p.message, "Văn bản hãng 2: 22/48 byte");  // "SỐ THỨ TỰ CỦA BẠN" in code page 1258
   // Text line 26, gap 6, number 98, gap 6, date 26, margins 4 + 4.
@@ -367,8 +368,8 @@ TEST(Preview, SiraShowsItsFixedTicketAndTheByteCount) {
   EXPECT_EQ(renderPreview(c, kNow).message, "Văn bản hãng 2: 50/48 byte – QUÁ DÀI, hãy rút ngắn");
   // The print kind, lines, logo and QR code play no part.
   Config other = imageConfig();
-  other.Brand = 1;
-  other.Mode = 1;
+  other.Brand = Model::Sira;
+  other.Mode = PrintKind::Text;
   other.Lines.clear();
   other.Logo = "missing.png";
   other.QR = "qr";
@@ -379,22 +380,22 @@ TEST(Preview, SiraShowsItsFixedTicketAndTheByteCount) {
 // as sent.
 TEST(Preview, SiraDrawsAndCountsTheBytesSent) {
   Config c = imageConfig();
-  c.Brand = 1;
-  c.Kind = 2;
+  c.Brand = Model::Sira;
+  c.Kind = Encoding::Plain;
   c.Text2 = "SỐ THỨ TỰ… ₫";
   Config plain = c;
-  plain.Kind = 0;
+  plain.Kind = Encoding::Cp1258;
   plain.Text2 = "SO THU TU... d";
   const Preview p = renderPreview(c, kNow);
   EXPECT_EQ(p.ticket.Pix, renderPreview(plain, kNow).ticket.Pix);
   EXPECT_EQ(p.message, "Văn bản hãng 2: 14/48 byte");
-  c.Kind = 0;
+  c.Kind = Encoding::Cp1258;
   EXPECT_EQ(renderPreview(c, kNow).message, "Văn bản hãng 2: 15/48 byte");  // Ố Ứ Ự take two bytes each
 }
 
 TEST(Preview, PrinterTextIsStackedUntrimmed) {
   Config c = imageConfig();
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   const Preview p = renderPreview(c, kNow);
   EXPECT_EQ(p.message, "");
   // Head 4 + 50 + 26 + 26 + 26 + 4, number (4 × 4) 4 + 98 + 4, foot 4 + 4 × 26 + 4.
@@ -403,15 +404,19 @@ TEST(Preview, PrinterTextIsStackedUntrimmed) {
 
 TEST(Preview, NumberSize) {
   struct Case {
-    std::int64_t brand, method, w, h;
+    Model brand;
+    NumberSize method;
+    std::int64_t w, h;
     int height;
   };
   // Blank printer text: the picture is the number alone, 4 + (24h + 2) + 4.
-  for (const Case& k : {Case{0, 1, 4, 6, 58}, Case{0, 0, 4, 6, 154}, Case{0, 2, 9, 0, 34},
-                        // Model Tuvo sizes its number with GS ! whatever the method.
-                        Case{2, 1, 4, 6, 154}}) {
+  for (const Case& k :
+       {Case{Model::Pelo, NumberSize::Double, 4, 6, 58}, Case{Model::Pelo, NumberSize::Factors, 4, 6, 154},
+        Case{Model::Pelo, NumberSize::Printer, 9, 0, 34},
+        // Model Tuvo sizes its number with GS ! whatever the method.
+        Case{Model::Tuvo, NumberSize::Double, 4, 6, 154}}) {
     Config c = emptyTicket();
-    c.Mode = 1;
+    c.Mode = PrintKind::Text;
     c.Brand = k.brand;
     c.NumMethod = k.method;
     c.NumW = k.w;
@@ -452,11 +457,11 @@ TEST(Preview, MissingLogoIsLeftOutWithItsMessage) {
 
 TEST(Preview, TuvoIsAlwaysAnImageWithTheDateOnly) {
   Config tuvo = imageConfig();
-  tuvo.Brand = 2;
-  tuvo.Mode = 1;
-  tuvo.DateMode = 2;
+  tuvo.Brand = Model::Tuvo;
+  tuvo.Mode = PrintKind::Text;
+  tuvo.DateMode = DateShown::TimeAndDate;
   Config pelo = imageConfig();
-  pelo.DateMode = 1;
+  pelo.DateMode = DateShown::Date;
   const Preview p = renderPreview(tuvo, kNow);
   EXPECT_EQ(p.message, "");
   EXPECT_EQ(p.ticket.Pix, renderPreview(pelo, kNow).ticket.Pix);

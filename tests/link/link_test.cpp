@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "base/hex.h"
-#include "net/socket.h"
+#include "choice_names.h"
 #include "link/spool.h"
+#include "net/socket.h"
 #include "sink.h"
 #include "testnet.h"
 
@@ -33,7 +34,7 @@ Bytes noise(size_t n, unsigned seed) {
 
 Config tcpTo(const std::string& host, std::int64_t port) {
   Config c = defaultConfig();
-  c.ConnType = "tcp";
+  c.ConnType = Link::Tcp;
   c.Host = host;
   c.Port = port;
   return c;
@@ -222,15 +223,15 @@ TEST(SendTCP, ReachesIpv6LiteralsAndResolvedNames) {
 // The print-queue link, with the queue itself stood in for.
 TEST(Send, PicksTheLinkByConnTypeAndNeedsAPrinterName) {
   struct Case {
-    const char* connType;
+    Link connType;
     const char* printer;
     const char* queued;  // printer the block went to, or "" for none
     const char* error;   // "" for success
   } cases[] = {
-      {"tcp", "XP-80", "", "chưa nhập địa chỉ IP máy in"},  // TCP even with a printer named
-      {"TCP", "XP-80", "XP-80", ""},                        // only exactly "tcp" is the LAN
-      {"", "Máy in Số 1", "Máy in Số 1", ""},
-      {"spool", "", "", "chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\""},
+      {Link::Tcp, "XP-80", "", "chưa nhập địa chỉ IP máy in"},  // TCP even with a printer named
+      {Link::Spool, "XP-80", "XP-80", ""},
+      {Link::Spool, "Máy in Số 1", "Máy in Số 1", ""},
+      {Link::Spool, "", "", "chưa chọn máy in – cắm USB, cài driver rồi bấm \"Làm mới\""},
   };
   for (const auto& k : cases) {
     Config c = tcpTo("", 9100);
@@ -251,7 +252,7 @@ TEST(Send, PicksTheLinkByConnTypeAndNeedsAPrinterName) {
 
 TEST(RunSteps, PrintJobFailureStopsTheListAndSkipsItsPause) {
   Config c = defaultConfig();
-  c.ConnType = "spool";
+  c.ConnType = Link::Spool;
   c.Printer = "XP-58";
   std::vector<Bytes> jobs;
   Recorder rec;

@@ -44,7 +44,7 @@ TEST(Charset, EveryCharacterOfTheCodePagePrintsBackAsItself) {
     if (!c) continue;
     std::string one;
     for (char32_t ch : *c) appendUtf8(one, ch);
-    lines += encodeVN(one, 0) + "\n";
+    lines += encodeVN(one, Encoding::Cp1258) + "\n";
     want += one + "\n";
   }
   Printer p;
@@ -90,7 +90,7 @@ TEST(Charset, ToneMarksComposeExactlyWhereTheCLibraryComposes) {
 struct RoundTrip {
   const char* name;
   const char* setup;  // the set-up command that chooses the table
-  std::int64_t kind;
+  Encoding kind;
   const char* text;
   const char* printed;
 };
@@ -100,17 +100,17 @@ const char* const kAllLetters =
     "ẠạẢảẤấẦầẨẩẪẫẬậẮắẰằẲẳẴẵẶặẸẹẺẻẼẽẾếỀềỂểỄễỆệỈỉỊịỌọỎỏỐốỒồỔổỖỗỘộỚớỜờỞởỠỡỢợỤụỦủỨứỪừỬửỮữỰựỲỳỴỵỶỷỸỹ";
 
 const RoundTrip kRoundTrips[] = {
-    {"cp1258_all_letters", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, kAllLetters, kAllLetters},
-    {"utf8_all_letters", "1F 1B 6C 0A 00 00", 1, kAllLetters, kAllLetters},
-    {"cp1258_sira_table", "1B 4E 03 00 1F 1B 1F FF 15 0A", 0, "SỐ THỨ TỰ CỦA BẠN", "SỐ THỨ TỰ CỦA BẠN"},
-    {"plain_in_any_table", "", 2, "Số thứ tự – Đà Nẵng", "So thu tu - Da Nang"},
-    {"cp1258_signs_and_quotes", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "Phí khám: 50.000₫ – “Ưu tiên” …",
-     "Phí khám: 50.000₫ – “Ưu tiên” …"},
-    {"plain_stand_ins", "", 2, "Phí khám: 50.000₫ – “Ưu tiên” …", "Phi kham: 50.000d - \"Uu tien\" ..."},
+    {"cp1258_all_letters", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", Encoding::Cp1258, kAllLetters, kAllLetters},
+    {"utf8_all_letters", "1F 1B 6C 0A 00 00", Encoding::Utf8, kAllLetters, kAllLetters},
+    {"cp1258_sira_table", "1B 4E 03 00 1F 1B 1F FF 15 0A", Encoding::Cp1258, "SỐ THỨ TỰ CỦA BẠN", "SỐ THỨ TỰ CỦA BẠN"},
+    {"plain_in_any_table", "", Encoding::Plain, "Số thứ tự – Đà Nẵng", "So thu tu - Da Nang"},
+    {"cp1258_signs_and_quotes", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", Encoding::Cp1258,
+     "Phí khám: 50.000₫ – “Ưu tiên” …", "Phí khám: 50.000₫ – “Ưu tiên” …"},
+    {"plain_stand_ins", "", Encoding::Plain, "Phí khám: 50.000₫ – “Ưu tiên” …", "Phi kham: 50.000d - \"Uu tien\" ..."},
     // e, U+0302, U+0301 is ế typed decomposed: the encoder composes it
     // first, so the printer shows ế in either table.
-    {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", 0, "e\xCC\x82\xCC\x81", "ế"},
-    {"utf8_decomposed_composes", "1F 1B 6C 0A 00 00", 1, "Vie\xCC\xA3\xCC\x82t", "Việt"},
+    {"cp1258_decomposed", "1F 1B 6C 02 00 00 1F 1B 05 15 00 00", Encoding::Cp1258, "e\xCC\x82\xCC\x81", "ế"},
+    {"utf8_decomposed_composes", "1F 1B 6C 0A 00 00", Encoding::Utf8, "Vie\xCC\xA3\xCC\x82t", "Việt"},
 };
 
 class CharsetRoundTrip : public ::testing::TestWithParam<RoundTrip> {};

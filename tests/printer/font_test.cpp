@@ -79,7 +79,7 @@ Mono printed(const Stack& s, const Size& z, const std::filesystem::path& dir) {
   const char mode = z.bold ? '\x48' : '\x40';
   const char size = static_cast<char>((z.n - 1) * 0x11);
   send(p, hx("1F 1B 6C 02 00 00 1F 1B 05 15 00 00") + "\x1B!" + mode + "\x1D!" + size +
-              encodeVN(std::string(s.stacked) + " " + s.single, 0) + hx("0A 1D 56 00"));
+              encodeVN(std::string(s.stacked) + " " + s.single, Encoding::Cp1258) + hx("0A 1D 56 00"));
   auto slips = p.takeSlips();
   Mono back;
   if (slips.size() != 1) return back;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "choice_names.h"
 #include "helpers.h"
 #include "link/link.h"
 #include "printer.h"
@@ -35,13 +36,13 @@ std::vector<std::string> run(Printer& p, const Steps& steps) {
   return stored;
 }
 
-Config settings(std::int64_t brand, std::int64_t mode, std::int64_t kind) {
+Config settings(Model brand, PrintKind mode, Encoding kind) {
   Config c = defaultConfig();
   c.ModelSet = true;
   c.Brand = brand;
   c.Mode = mode;
   c.Kind = kind;
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   c.QR = "https://example.com/q";
   return c;
 }
@@ -63,11 +64,11 @@ std::string numbers(const std::vector<Slip>& slips) {
 }
 
 TEST(Models, PeloPrinterTextNumbersFromTheStartWithTheOperatorsLines) {
-  for (std::int64_t kind : {0, 1, 2}) {
-    SCOPED_TRACE("kind " + std::to_string(kind));
+  for (Encoding kind : {Encoding::Cp1258, Encoding::Utf8, Encoding::Plain}) {
+    SCOPED_TRACE(::testing::Message() << kind);
     Fixture f;
     Printer p(f.o);
-    const Config c = settings(0, 1, kind);
+    const Config c = settings(Model::Pelo, PrintKind::Text, kind);
     run(p, buildUpload(c, kUpload, false).value());
     EXPECT_EQ(p.stored().model, Model::Pelo);
     EXPECT_TRUE(p.stored().numbering);
@@ -77,7 +78,7 @@ TEST(Models, PeloPrinterTextNumbersFromTheStartWithTheOperatorsLines) {
     ASSERT_EQ(slips.size(), 2u);
     EXPECT_EQ(numbers(slips), "001\n002\n");
     // What was typed, as it would read on paper in the table chosen.
-    const auto shown = [&](const std::string& s) { return kind == 2 ? encodeVN(s, 2) : s; };
+    const auto shown = [&](const std::string& s) { return kind == Encoding::Plain ? encodeVN(s, Encoding::Plain) : s; };
     const std::string expected = shown(c.Lines[0].Text) + "\n" + shown(c.Lines[1].Text) + "\n" + std::string(40, '-') +
                                  "\n" + shown(c.Label.Text) + "\n002\n" + shown("Ngày 05/03/2025") + "\n" +
                                  std::string(40, '-') + "\n" + shown(c.Lines[2].Text) + "\n" + shown(c.Lines[3].Text) +
@@ -104,7 +105,7 @@ class PeloDigits : public ::testing::TestWithParam<Digits> {};
 
 TEST_P(PeloDigits, CountOnKeepingTheDigitCount) {
   Printer p;
-  Config c = settings(0, 1, 2);
+  Config c = settings(Model::Pelo, PrintKind::Text, Encoding::Plain);
   c.Start = GetParam().start;
   run(p, buildUpload(c, kUpload, false).value());
   p.feed();
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Models, PeloDigits, ::testing::ValuesIn(kDigits));
 TEST(Models, SiraPrintsItsCopiesAndItsClockRunsOn) {
   Fixture f;
   Printer p(f.o);
-  Config c = settings(1, 1, 0);
+  Config c = settings(Model::Sira, PrintKind::Text, Encoding::Cp1258);
   c.Start = "7";
   c.Copies = 2;
   c.QueueIP = "10.0.0.5";
@@ -137,7 +138,7 @@ TEST(Models, SiraPrintsItsCopiesAndItsClockRunsOn) {
 TEST(Models, TuvoFillsItsTemplateWithCounterAndDate) {
   Fixture f;
   Printer p(f.o);
-  Config c = settings(2, 1, 0);
+  Config c = settings(Model::Tuvo, PrintKind::Text, Encoding::Cp1258);
   c.Start = "100";
   c.Copies = 2;
   run(p, buildUpload(c, kUpload, false).value());
@@ -158,17 +159,18 @@ TEST(Models, TuvoFillsItsTemplateWithCounterAndDate) {
 // the other model's block does not.
 TEST(Models, NumberingOffStopsTheNumbering) {
   struct Case {
-    std::int64_t brand;
+    Model brand;
     bool wrongBlock;
     bool prints;
-  } cases[] = {{0, false, false}, {1, false, false}, {2, false, false}, {2, true, true}};
+  } cases[] = {
+      {Model::Pelo, false, false}, {Model::Sira, false, false}, {Model::Tuvo, false, false}, {Model::Tuvo, true, true}};
   for (const Case& k : cases) {
-    SCOPED_TRACE("brand " + std::to_string(k.brand) + (k.wrongBlock ? " with the other block" : ""));
+    SCOPED_TRACE(::testing::Message() << k.brand << (k.wrongBlock ? " with the other block" : ""));
     Printer p;
-    Config c = settings(k.brand, 1, 2);
+    Config c = settings(k.brand, PrintKind::Text, Encoding::Plain);
     run(p, buildUpload(c, kUpload, false).value());
     Config off = c;
-    if (k.wrongBlock) off.Brand = 0;
+    if (k.wrongBlock) off.Brand = Model::Pelo;
     run(p, queueOffSteps(off));
     EXPECT_EQ(p.stored().numbering, k.prints);
     const std::string log = p.feed();
@@ -181,7 +183,7 @@ TEST(Models, NumberingOffStopsTheNumbering) {
 
 TEST(Models, TestPrintsAndTheEncodingTestPrintAtOnce) {
   Printer p;
-  Config c = settings(0, 1, 0);
+  Config c = settings(Model::Pelo, PrintKind::Text, Encoding::Cp1258);
   c.Start = "015";
   run(p, buildUpload(c, kUpload, true).value());
   auto slips = p.takeSlips();
@@ -193,14 +195,15 @@ TEST(Models, TestPrintsAndTheEncodingTestPrintAtOnce) {
   slips = p.takeSlips();
   ASSERT_EQ(slips.size(), 3u);
   const char* headers[] = {"=== KIEU 3: KHONG DAU ===", "=== KIEU 1: CP1258 ===", "=== KIEU 2: UTF-8 ==="};
-  const std::int64_t kinds[] = {2, 0, 1};
+  const Encoding kinds[] = {Encoding::Plain, Encoding::Cp1258, Encoding::Utf8};
   for (int i = 0; i < 3; ++i) {
     const std::string t = texts(slips[i]);
     EXPECT_EQ(t.substr(0, t.find('\n')), headers[i]);
-    EXPECT_NE(t.find(encodeVN(c.Lines[0].Text, kinds[i] == 2 ? 2 : 1)), std::string::npos) << t;
-    EXPECT_NE(t.find(encodeVN("Ngày 05/03/2025", kinds[i] == 2 ? 2 : 1)), std::string::npos) << t;
+    const Encoding shown = kinds[i] == Encoding::Plain ? Encoding::Plain : Encoding::Utf8;
+    EXPECT_NE(t.find(encodeVN(c.Lines[0].Text, shown)), std::string::npos) << t;
+    EXPECT_NE(t.find(encodeVN("Ngày 05/03/2025", shown)), std::string::npos) << t;
   }
-  // The configured Kind 0 is set again at the end.
+  // The configured code page 1258 is set again at the end.
   EXPECT_EQ(activeTable(p.stored()), Table::Cp1258);
 }
 
@@ -221,11 +224,11 @@ TEST(Models, StoredPartsCannotReprogrammeThePrinter) {
 // A restarted printer, made from the state file's text, prints the very
 // ticket the old one would have printed.
 TEST(Models, StateFileCarriesTheNumberingAcrossARestart) {
-  for (std::int64_t brand : {0, 1, 2}) {
-    SCOPED_TRACE("brand " + std::to_string(brand));
+  for (Model brand : {Model::Pelo, Model::Sira, Model::Tuvo}) {
+    SCOPED_TRACE(::testing::Message() << brand);
     Fixture f;
     Printer before(f.o);
-    run(before, buildUpload(settings(brand, 0, 0), kUpload, false).value());
+    run(before, buildUpload(settings(brand, PrintKind::Image, Encoding::Cp1258), kUpload, false).value());
     before.feed();
     before.takeSlips();
     auto restored = storedFromJson(storedJson(before.stored()));

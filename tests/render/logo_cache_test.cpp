@@ -152,7 +152,7 @@ TEST_F(LogoCache, TheKeptLogoIsScaledOncePerSize) {
 // The ticket's head follows the logo file between renderings.
 TEST_F(LogoCache, RenderBlocksFollowsTheFile) {
   Config c = defaultConfig();
-  c.Mode = 0;
+  c.Mode = PrintKind::Image;
   c.Logo = path.string();
   c.LogoWidth = 100;
   for (Line& l : c.Lines) l.Text.clear();

@@ -165,7 +165,7 @@ TEST_F(Files, LoadFromPath) {
   Config c = loadConfigFrom(at("v1.json"), &ok);
   EXPECT_TRUE(ok);
   EXPECT_TRUE(c.ModelSet);
-  EXPECT_EQ(c.NumMethod, 2);
+  EXPECT_EQ(c.NumMethod, NumberSize::Printer);
 
   EXPECT_EQ(loadConfigFrom(std::string("v1.json\0x", 9), &ok), defaultConfig());
   EXPECT_FALSE(ok);

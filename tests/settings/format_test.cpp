@@ -25,7 +25,7 @@ std::string dataFile(const char* name) {
 // Every kind of escape and number form the writer has to get right.
 Config oddConfig() {
   Config c = defaultConfig();
-  c.ConnType = "tcp";
+  c.ConnType = Link::Tcp;
   c.Printer = "XP-80C \"Quầy 1\"";
   c.Host = "10.0.0.7";
   c.Port = -1;
@@ -54,7 +54,7 @@ Config oddConfig() {
   c.Text2 = std::string("\xF0\x9F\x98\x80 \0 end", 10);
   c.LastUpload = "2024-05-31";
   c.ModelSet = true;
-  c.Brand = 2;
+  c.Brand = Model::Tuvo;
   return c;
 }
 
@@ -74,14 +74,15 @@ TEST(Format, EmptyLinesWriteAnEmptyArrayThatLoadsAsDefaults) {
 // but inside what loading keeps.
 Config operatorConfig() {
   Config c = defaultConfig();
-  c.ConnType = "tcp", c.Printer = "EPSON TM-T82", c.Host = "printer.local", c.Port = 9101, c.Paper = 384;
-  c.Mode = 1, c.Logo = "D:\\Ảnh\\logo.png", c.LogoWidth = 80, c.LogoAlign = 2;
+  c.ConnType = Link::Tcp, c.Printer = "EPSON TM-T82", c.Host = "printer.local", c.Port = 9101, c.Paper = 384;
+  c.Mode = PrintKind::Text, c.Logo = "D:\\Ảnh\\logo.png", c.LogoWidth = 80, c.LogoAlign = 2;
   c.Lines[0] = {"BỆNH VIỆN ĐA KHOA", "Tahoma", 18.5, false, true, 0, false};
   c.Lines[3].Text = "";
   c.Label = {"MỜI", "Arial", 9, false, false, 2, true};
   c.Start = "A-100", c.NumW = 8, c.NumH = 1, c.QR = "  https://example.vn  ", c.QRSize = 12, c.QRAlign = 0;
-  c.QRPos = 2, c.NumMethod = 0, c.BackMM = 30, c.BackCmd = 1, c.DateMode = 0, c.Sep = false, c.SepLen = 48;
-  c.AutoDaily = false, c.Kind = 2, c.LastUpload = "2025-01-02", c.ModelSet = true, c.Brand = 1, c.Copies = 2;
+  c.QRPos = QRPlace::Top, c.NumMethod = NumberSize::Factors, c.BackMM = 30, c.BackCmd = PullBack::EscE;
+  c.DateMode = DateShown::None, c.Sep = false, c.SepLen = 48, c.AutoDaily = false, c.Kind = Encoding::Plain;
+  c.LastUpload = "2025-01-02", c.ModelSet = true, c.Brand = Model::Sira, c.Copies = 2;
   c.TextPos = 3, c.QueueIP = "192.168.0.50", c.Text2 = "Xin chào";
   return c;
 }
@@ -90,6 +91,17 @@ TEST(RoundTrip, ValidRecordsLoadBackUnchanged) {
   for (const Config& c : {defaultConfig(), operatorConfig()}) {
     EXPECT_EQ(configFromText(configJson(c), true), c) << configJson(c);
   }
+}
+
+// The choices the file may hold beyond their named values are written
+// back as the numbers they were.
+TEST(RoundTrip, UnnamedChoiceNumbersAreSavedAsRead) {
+  const std::string odd = R"({"mode": -4, "qrPos": 9, "numMethod": 7, "backCmd": 2, "dateMode": 3, "kind": -1,
+      "brand": 9223372036854775807})";
+  const std::string saved = configJson(configFromText(odd, true));
+  for (const char* kept : {R"("mode": -4,)", R"("qrPos": 9,)", R"("numMethod": 7,)", R"("backCmd": 2,)",
+                           R"("dateMode": 3,)", R"("kind": -1,)", R"("brand": 9223372036854775807,)"})
+    EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
 }
 
 TEST(RoundTrip, OddRecordSettlesAfterOneSave) {

@@ -25,7 +25,7 @@ const LoadCase kCases[] = {
     {"IssueExampleVersion1", R"({"version": 1, "numMethod": 0, "backMM": 10})", [](Config& c) { c.ModelSet = true; }},
     {"Version2KeepsNumMethodDropsBackMM", R"({"version": 2, "numMethod": 0, "backMM": 10})",
      [](Config& c) {
-       c.NumMethod = 0;
+       c.NumMethod = NumberSize::Factors;
        c.ModelSet = true;
      }},
     {"Version3KeepsBackMM", R"({"version": 3, "backMM": 12})",
@@ -38,17 +38,19 @@ const LoadCase kCases[] = {
      [](Config& c) { c.ModelSet = true; }},
     {"NoVersionIsCurrent", R"({"modelSet": false, "numMethod": 0, "backMM": 12})",
      [](Config& c) {
-       c.NumMethod = 0;
+       c.NumMethod = NumberSize::Factors;
        c.BackMM = 12;
      }},
     {"NoVersionKeepsModelSetTrue", R"({"modelSet": true})", [](Config& c) { c.ModelSet = true; }},
     {"Version4KeepsEverything", R"({"version": 4, "numMethod": 1, "backMM": 30, "modelSet": false})",
      [](Config& c) {
-       c.NumMethod = 1;
+       c.NumMethod = NumberSize::Double;
        c.BackMM = 30;
      }},
-    {"FutureVersionBecomes4", R"({"version": 9, "numMethod": 0})", [](Config& c) { c.NumMethod = 0; }},
-    {"VersionAsStringIsIgnored", R"({"version": "1", "numMethod": 0})", [](Config& c) { c.NumMethod = 0; }},
+    {"FutureVersionBecomes4", R"({"version": 9, "numMethod": 0})",
+     [](Config& c) { c.NumMethod = NumberSize::Factors; }},
+    {"VersionAsStringIsIgnored", R"({"version": "1", "numMethod": 0})",
+     [](Config& c) { c.NumMethod = NumberSize::Factors; }},
 
     // Repairs, first table.
     {"Paper500", R"({"paper": 500})", [](Config&) {}},
@@ -57,7 +59,7 @@ const LoadCase kCases[] = {
     {"PortNegativeStays", R"({"port": -1})", [](Config& c) { c.Port = -1; }},
     {"PortAbove65535Stays", R"({"port": 70000})", [](Config& c) { c.Port = 70000; }},
     {"ConnTypeUpperCase", R"({"connType": "TCP"})", [](Config&) {}},
-    {"ConnTypeTcpStays", R"({"connType": "tcp"})", [](Config& c) { c.ConnType = "tcp"; }},
+    {"ConnTypeTcpStays", R"({"connType": "tcp"})", [](Config& c) { c.ConnType = Link::Tcp; }},
     {"StartEmpty", R"({"start": ""})", [](Config&) {}},
     {"StartWithoutDigitsStays", R"({"start": "abc"})", [](Config& c) { c.Start = "abc"; }},
     {"NumWH0And9", R"({"numW": 0, "numH": 9})", [](Config&) {}},
@@ -89,8 +91,9 @@ const LoadCase kCases[] = {
      R"({"mode": 7, "logoAlign": -1, "qrAlign": 9, "qrPos": 5, "backCmd": 3, "dateMode": 4, "kind": 8,
          "brand": 5, "textPos": -3, "numMethod": 6, "printer": "P", "lastUpload": "x"})",
      [](Config& c) {
-       c.Mode = 7, c.LogoAlign = -1, c.QRAlign = 9, c.QRPos = 5, c.BackCmd = 3, c.DateMode = 4, c.Kind = 8;
-       c.Brand = 5, c.TextPos = -3, c.NumMethod = 6, c.Printer = "P", c.LastUpload = "x";
+       c.Mode = PrintKind{7}, c.LogoAlign = -1, c.QRAlign = 9, c.QRPos = QRPlace{5}, c.BackCmd = PullBack{3};
+       c.DateMode = DateShown{4}, c.Kind = Encoding{8}, c.Brand = Model{5}, c.TextPos = -3;
+       c.NumMethod = NumberSize{6}, c.Printer = "P", c.LastUpload = "x";
      }},
 
     // Lines and label.
@@ -125,7 +128,7 @@ const LoadCase kCases[] = {
        c.Label.Top = false;
      }},
     {"LabelRepaired", R"({"label": {"font": "", "pt": 300, "align": 7}})", [](Config&) {}},
-    {"LabelWrongType", R"({"label": [1, 2], "kind": 1})", [](Config& c) { c.Kind = 1; }},
+    {"LabelWrongType", R"({"label": [1, 2], "kind": 1})", [](Config& c) { c.Kind = Encoding::Utf8; }},
 
     // Keys.
     {"KeysIgnoreLetterCase", R"({"PORT": 9101, "numw": 2, "LINES": [{"TEXT": "x"}, {}, {}, {}], "Label": {"PT": 14}})",
@@ -151,19 +154,20 @@ const LoadCase kCases[] = {
     // Numbers.
     {"FractionOrExponentRefused", R"({"brand": 1.0, "kind": 1e0, "copies": 2.5, "paper": 3.84e2, "numW": 8})",
      [](Config& c) { c.NumW = 8; }},
-    {"MinusZeroIsZero", R"({"dateMode": -0})", [](Config& c) { c.DateMode = 0; }},
+    {"MinusZeroIsZero", R"({"dateMode": -0})", [](Config& c) { c.DateMode = DateShown::None; }},
     {"Int64Limits", R"({"textPos": 9223372036854775807, "brand": -9223372036854775808})",
      [](Config& c) {
        c.TextPos = INT64_MAX;
-       c.Brand = INT64_MIN;
+       c.Brand = Model{INT64_MIN};
      }},
     {"BeyondInt64Refused",
      R"({"textPos": 9223372036854775808, "brand": -9223372036854775809, "port": 18446744073709551615,
          "kind": 18446744073709551616, "mode": 1})",
-     [](Config& c) { c.Mode = 1; }},
+     [](Config& c) { c.Mode = PrintKind::Text; }},
     {"BeyondDoubleRefusedOthersRead", R"({"port": 1e400, "brand": -1e400, "mode": 1e-400, "kind": 2})",
-     [](Config& c) { c.Kind = 2; }},
-    {"HugeDigitRunRefused", "{\"port\": " + std::string(400, '9') + ", \"kind\": 1}", [](Config& c) { c.Kind = 1; }},
+     [](Config& c) { c.Kind = Encoding::Plain; }},
+    {"HugeDigitRunRefused", "{\"port\": " + std::string(400, '9') + ", \"kind\": 1}",
+     [](Config& c) { c.Kind = Encoding::Utf8; }},
     {"PtTakesAnyNumberForm", R"({"lines": [{"pt": 1e2}, {"pt": 12}, {"pt": 1e400}, {"pt": 18446744073709551615}]})",
      [](Config& c) {
        c.Lines[0].Pt = 100;
@@ -286,7 +290,9 @@ TEST(LoadDamaged, AnyTextGivesARepairedRecord) {
                 c.Label.Align <= 2);
     ASSERT_TRUE(c.Paper == 384 || c.Paper == 576);
     ASSERT_NE(c.Port, 0);
-    ASSERT_TRUE(c.ConnType == "tcp" || c.ConnType == "spool");
+    const std::string saved = configJson(c);
+    ASSERT_TRUE(saved.find("\"connType\": \"tcp\"") != std::string::npos ||
+                saved.find("\"connType\": \"spool\"") != std::string::npos);
     ASSERT_FALSE(c.Start.empty() || c.QueueIP.empty() || c.Text2.empty());
     ASSERT_TRUE(c.NumW >= 1 && c.NumW <= 8 && c.NumH >= 1 && c.NumH <= 8);
     ASSERT_TRUE(c.BackMM >= 0 && c.BackMM <= 30 && c.Copies >= 1 && c.Copies <= 2);

@@ -18,6 +18,8 @@
 namespace qv {
 namespace {
 
+using enum Encoding;
+
 struct Letter {
   const char* utf8;
   const char* cp1258;  // hex
@@ -71,8 +73,8 @@ TEST(VNTables, HoldExactlyTheVietnameseLetters) {
     const auto plain = t.plainLetters.find(cp[0]);
     ASSERT_NE(plain, t.plainLetters.end()) << l.utf8;
     EXPECT_EQ(plain->second, l.plain) << l.utf8;
-    EXPECT_EQ(toHex(encodeVN(l.utf8, 0)), l.cp1258) << l.utf8;
-    EXPECT_EQ(encodeVN(l.utf8, 2), std::string(1, l.plain)) << l.utf8;
+    EXPECT_EQ(toHex(encodeVN(l.utf8, Cp1258)), l.cp1258) << l.utf8;
+    EXPECT_EQ(encodeVN(l.utf8, Plain), std::string(1, l.plain)) << l.utf8;
   }
 }
 
@@ -136,28 +138,28 @@ TEST(Cp1258Upper, EveryCharacterAsThePlatformConverterWritesIt) {
     const std::string text = utf8Of(c->front());
     const std::optional<std::string> want = test::cp1258Encode(text);
     ASSERT_TRUE(want.has_value()) << at;
-    EXPECT_EQ(toHex(encodeVN(text, 0)), toHex(*want)) << at;
+    EXPECT_EQ(toHex(encodeVN(text, Cp1258)), toHex(*want)) << at;
     if (const std::string nfd = decomposed(text); nfd != text) {
       ++decomposable;
-      EXPECT_EQ(toHex(encodeVN(nfd, 0)), toHex(*want)) << at << " spelled " << toHex(nfd);
+      EXPECT_EQ(toHex(encodeVN(nfd, Cp1258)), toHex(*want)) << at << " spelled " << toHex(nfd);
     }
   }
   EXPECT_EQ(assigned, 119);
   EXPECT_EQ(decomposable, 50);
 }
 
-// What the printer prints for kind 0 is the text itself, for every
+// What the printer prints for Cp1258 is the text itself, for every
 // character of the code page and every Vietnamese letter.
 TEST(PrintedVN, CodePageTextPrintsAsTyped) {
   std::string all;
   for (const auto& [c, byte] : vnTables().cp1258Upper)
     if (c < 0x0300 || c > 0x036F) all += utf8Of(c) + " ";
   for (const auto& [c, bytes] : vnTables().cp1258Letters) all += utf8Of(c);
-  EXPECT_EQ(printedVN(all, 0), all);
-  EXPECT_EQ(printedVN("a😀–b", 0), "a?–b");
-  EXPECT_EQ(printedVN(std::string("a\0b", 3), 0), std::string("a\0b", 3));
-  EXPECT_EQ(printedVN("Số “1” e\xCC\x82\xCC\x81", 2), "So \"1\" e");
-  EXPECT_EQ(printedVN("Số e\xCC\x82\xCC\x81", 1), "Số ế");
+  EXPECT_EQ(printedVN(all, Cp1258), all);
+  EXPECT_EQ(printedVN("a😀–b", Cp1258), "a?–b");
+  EXPECT_EQ(printedVN(std::string("a\0b", 3), Cp1258), std::string("a\0b", 3));
+  EXPECT_EQ(printedVN("Số “1” e\xCC\x82\xCC\x81", Plain), "So \"1\" e");
+  EXPECT_EQ(printedVN("Số e\xCC\x82\xCC\x81", Utf8), "Số ế");
 }
 
 // Each vowel family as it decomposes: base letter, the mark that makes the
@@ -199,9 +201,9 @@ TEST(EncodeVNDecomposed, EveryLetterInEveryKind) {
       const bool bothAbove = *f.mark != '\0' && std::string_view(f.mark) != "\u031B" && tone != 5;
       if (!bothAbove) spellings.push_back(std::string(f.base) + kTones[tone] + f.mark);
       for (const std::string& decomposed : spellings)
-        for (std::int64_t kind : {0, 1, 2})
+        for (Encoding kind : {Cp1258, Utf8, Plain})
           EXPECT_EQ(toHex(encodeVN(decomposed, kind)), toHex(encodeVN(composed, kind)))
-              << composed << " kind " << kind << " spelled " << toHex(decomposed);
+              << composed << " kind " << static_cast<int>(kind) << " spelled " << toHex(decomposed);
     }
   }
   EXPECT_EQ(letters, 132);
@@ -210,7 +212,7 @@ TEST(EncodeVNDecomposed, EveryLetterInEveryKind) {
 struct Case {
   const char* name;
   std::string text;
-  std::int64_t kind;
+  Encoding kind;
   const char* hex;
   friend void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 };
@@ -220,66 +222,66 @@ class EncodeVN : public testing::TestWithParam<Case> {};
 TEST_P(EncodeVN, Bytes) { EXPECT_EQ(toHex(encodeVN(GetParam().text, GetParam().kind)), GetParam().hex); }
 
 const Case kCases[] = {
-    {"So_cp1258", "Số", 0, "53f4ec"},
-    {"So_plain", "Số", 2, "536f"},
-    {"So_utf8", "Số", 1, "53e1bb91"},
-    {"Da_cp1258", "Đà", 0, "d0e0"},
-    {"Da_plain", "Đà", 2, "4461"},
-    {"EnDash_cp1258", "a–b", 0, "619662"},
-    {"EnDash_plain", "a–b", 2, "612d62"},
-    {"LatinOfTheCodePage", "éçñ", 0, "e9e7f1"},
-    {"LatinOfTheCodePage_plain", "éçñ", 2, "65636e"},
-    {"NotInTheCodePage", "ŁĀ\u2212\u2009", 0, "3f3f3f3f"},
-    {"NoStandIn", "§¶‰ŁĀ", 2, "3f3f3f3f3f"},
+    {"So_cp1258", "Số", Cp1258, "53f4ec"},
+    {"So_plain", "Số", Plain, "536f"},
+    {"So_utf8", "Số", Utf8, "53e1bb91"},
+    {"Da_cp1258", "Đà", Cp1258, "d0e0"},
+    {"Da_plain", "Đà", Plain, "4461"},
+    {"EnDash_cp1258", "a–b", Cp1258, "619662"},
+    {"EnDash_plain", "a–b", Plain, "612d62"},
+    {"LatinOfTheCodePage", "éçñ", Cp1258, "e9e7f1"},
+    {"LatinOfTheCodePage_plain", "éçñ", Plain, "65636e"},
+    {"NotInTheCodePage", "ŁĀ\u2212\u2009", Cp1258, "3f3f3f3f"},
+    {"NoStandIn", "§¶‰ŁĀ", Plain, "3f3f3f3f3f"},
     // The clinic line pasted from a word processor.
-    {"PricePasted_cp1258", "Phí khám: 50.000₫ – “Ưu tiên”", 0,
+    {"PricePasted_cp1258", "Phí khám: 50.000₫ – “Ưu tiên”", Cp1258,
      "5068ed206b68e16d3a2035302e303030fe20962093dd75207469ea6e94"},
-    {"PricePasted_plain", "Phí khám: 50.000₫ – “Ưu tiên”", 2,
+    {"PricePasted_plain", "Phí khám: 50.000₫ – “Ưu tiên”", Plain,
      "506869206b68616d3a2035302e30303064202d20225575207469656e22"},
-    {"Empty0", "", 0, ""},
-    {"Empty1", "", 1, ""},
-    {"Empty2", "", 2, ""},
+    {"Empty0", "", Cp1258, ""},
+    {"Empty1", "", Utf8, ""},
+    {"Empty2", "", Plain, ""},
     {"InvalidLeadByte0",
      "\xE1"
      "A",
-     0, "3f41"},
+     Cp1258, "3f41"},
     {"InvalidLeadByte2",
      "\xE1"
      "A",
-     2, "3f41"},
+     Plain, "3f41"},
     {"InvalidCopiedUnderUtf8",
      "\xE1"
      "A\xFF",
-     1, "e141ff"},
-    {"TruncatedSequenceAtEnd", "A\xE1\xBB", 0, "413f3f"},
-    {"OverlongSlash", "\xC0\xAF", 0, "3f3f"},
-    {"AsciiControlsPass", std::string("\0\r\n\x7F", 4), 0, "000d0a7f"},
+     Utf8, "e141ff"},
+    {"TruncatedSequenceAtEnd", "A\xE1\xBB", Cp1258, "413f3f"},
+    {"OverlongSlash", "\xC0\xAF", Cp1258, "3f3f"},
+    {"AsciiControlsPass", std::string("\0\r\n\x7F", 4), Cp1258, "000d0a7f"},
     // Decomposed letters are composed first: e + circumflex + acute is the
     // table letter ế, not e with its tone mark alone.
-    {"DecomposedComposed", "e\xCC\x82\xCC\x81", 0, "eaec"},
-    {"DecomposedBreveAndDot", "a\xCC\x86\xCC\xA3", 0, "e3f2"},
-    {"DecomposedHorn", "o\xCC\x9B\xCC\x80", 0, "f5cc"},
-    {"DecomposedPlain", "e\xCC\x82\xCC\x81", 2, "65"},
-    {"DecomposedUtf8", "e\xCC\x82\xCC\x81", 1, "e1babf"},
+    {"DecomposedComposed", "e\xCC\x82\xCC\x81", Cp1258, "eaec"},
+    {"DecomposedBreveAndDot", "a\xCC\x86\xCC\xA3", Cp1258, "e3f2"},
+    {"DecomposedHorn", "o\xCC\x9B\xCC\x80", Cp1258, "f5cc"},
+    {"DecomposedPlain", "e\xCC\x82\xCC\x81", Plain, "65"},
+    {"DecomposedUtf8", "e\xCC\x82\xCC\x81", Utf8, "e1babf"},
     // The example of a macOS file: "Việt" with its marks in the order typed.
-    {"DecomposedViet", "Vie\xCC\x82\xCC\xA3t", 0, "5669eaf274"},
-    {"DecomposedVietUtf8", "Vie\xCC\x82\xCC\xA3t", 1, "5669e1bb8774"},
+    {"DecomposedViet", "Vie\xCC\x82\xCC\xA3t", Cp1258, "5669eaf274"},
+    {"DecomposedVietUtf8", "Vie\xCC\x82\xCC\xA3t", Utf8, "5669e1bb8774"},
     // Nothing composes across a byte that is not UTF-8; under UTF-8 the
     // bytes stay as they came.
-    {"NoCompositionAcrossInvalidByte", "e\xFF\xCC\x81", 0, "653fec"},
-    {"InvalidByteBeforeMarkCopied", "e\xFF\xCC\x81", 1, "65ffcc81"},
-    {"LastCombiningMarkDropped", "a\xCD\xAF", 0, "61"},
-    {"PastCombiningBlock", "a\xCD\xB0", 0, "613f"},
-    {"Emoji", "\xF0\x9F\x98\x80", 0, "3f"},
-    {"UnknownKindKeepsAscii", "Số e\xCC\x81 e", 7, "533f203f2065"},
-    {"NegativeKind", "Đ", -1, "3f"},
-    {"Sentence", "Xin cảm ơn Quý khách!", 0, "58696e206361d26d20f56e20517579ec206b68e1636821"},
+    {"NoCompositionAcrossInvalidByte", "e\xFF\xCC\x81", Cp1258, "653fec"},
+    {"InvalidByteBeforeMarkCopied", "e\xFF\xCC\x81", Utf8, "65ffcc81"},
+    {"LastCombiningMarkDropped", "a\xCD\xAF", Cp1258, "61"},
+    {"PastCombiningBlock", "a\xCD\xB0", Cp1258, "613f"},
+    {"Emoji", "\xF0\x9F\x98\x80", Cp1258, "3f"},
+    {"UnknownKindKeepsAscii", "Số e\xCC\x81 e", Encoding{7}, "533f203f2065"},
+    {"NegativeKind", "Đ", Encoding{-1}, "3f"},
+    {"Sentence", "Xin cảm ơn Quý khách!", Cp1258, "58696e206361d26d20f56e20517579ec206b68e1636821"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, EncodeVN, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 
-// Kind 2 writes ASCII stand-ins for what people paste from word processors.
+// Plain writes ASCII stand-ins for what people paste from word processors.
 struct StandInCase {
   const char* text;
   const char* plain;
@@ -304,9 +306,9 @@ const StandInCase kStandInCases[] = {
 
 TEST(EncodeVNPlain, StandIns) {
   for (const StandInCase& c : kStandInCases) {
-    EXPECT_EQ(encodeVN(c.text, 2), c.plain) << c.text;
+    EXPECT_EQ(encodeVN(c.text, Plain), c.plain) << c.text;
     // Spelled decomposed, the same.
-    EXPECT_EQ(encodeVN(decomposed(c.text), 2), c.plain) << c.text;
+    EXPECT_EQ(encodeVN(decomposed(c.text), Plain), c.plain) << c.text;
   }
 }
 
@@ -323,7 +325,7 @@ TEST(EncodeVNPlain, StandInTableIsPrintableAsciiForOtherCharacters) {
 }
 
 // Text without any of the new characters keeps its bytes: ASCII and every
-// Vietnamese letter in one string, under kinds 0 and 2.
+// Vietnamese letter in one string, under Cp1258 and Plain.
 TEST(EncodeVN, AsciiAndLettersKeepTheirBytes) {
   std::string text, cp1258, plain;
   for (char ch = 0x20; ch < 0x7F; ++ch) text += ch;
@@ -334,8 +336,8 @@ TEST(EncodeVN, AsciiAndLettersKeepTheirBytes) {
     cp1258 += l.cp1258;
     plain += l.plain;
   }
-  EXPECT_EQ(toHex(encodeVN(text, 0)), cp1258);
-  EXPECT_EQ(encodeVN(text, 2), plain);
+  EXPECT_EQ(toHex(encodeVN(text, Cp1258)), cp1258);
+  EXPECT_EQ(encodeVN(text, Plain), plain);
 }
 
 }  // namespace

@@ -46,9 +46,11 @@ const Controls kControls[] = {
     {"LineFeed", "\r\n", true},
 };
 
+constexpr Encoding kEncodings[] = {Encoding::Cp1258, Encoding::Utf8, Encoding::Plain};
+
 // Every text the printer gets, with x inside it: a top and a bottom line,
 // the label, the QR text and Model Sira's text.
-Config ticket(const std::string& x, std::int64_t brand, std::int64_t mode, std::int64_t kind) {
+Config ticket(const std::string& x, Model brand, PrintKind mode, Encoding kind) {
   Config c = defaultConfig();
   c.ModelSet = true;
   c.Brand = brand;
@@ -91,9 +93,10 @@ class ControlsInText : public testing::TestWithParam<Controls> {};
 // preview shows that.
 TEST_P(ControlsInText, PrinterTextIsSentWithout) {
   const std::string& x = GetParam().seq;
-  for (std::int64_t brand : {0, 1})
-    for (std::int64_t kind : {0, 1, 2}) {
-      const Config dirty = ticket(x, brand, 1, kind), clean = ticket(visible(x), brand, 1, kind);
+  for (Model brand : {Model::Pelo, Model::Sira})
+    for (Encoding kind : kEncodings) {
+      const Config dirty = ticket(x, brand, PrintKind::Text, kind),
+                   clean = ticket(visible(x), brand, PrintKind::Text, kind);
       EXPECT_EQ(jobs(dirty), jobs(clean)) << "brand " << brand << " kind " << kind;
       EXPECT_TRUE(samePicture(dirty, clean)) << "brand " << brand << " kind " << kind;
     }
@@ -104,8 +107,9 @@ TEST_P(ControlsInText, PrinterTextIsSentWithout) {
 TEST_P(ControlsInText, ImageKindDrawsWithout) {
   if (GetParam().blank) GTEST_SKIP() << "white space separates the words it stands between";
   const std::string& x = GetParam().seq;
-  for (std::int64_t brand : {0, 2}) {
-    Config dirty = ticket(x, brand, 0, 0), clean = ticket(visible(x), brand, 0, 0);
+  for (Model brand : {Model::Pelo, Model::Tuvo}) {
+    Config dirty = ticket(x, brand, PrintKind::Image, Encoding::Cp1258);
+    Config clean = ticket(visible(x), brand, PrintKind::Image, Encoding::Cp1258);
     dirty.QR = clean.QR = "";
     EXPECT_EQ(jobs(dirty), jobs(clean)) << "brand " << brand;
     EXPECT_TRUE(samePicture(dirty, clean)) << "brand " << brand;
@@ -118,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlsInText, testing::ValuesIn(kControls),
 // A ticket whose texts are decomposed prints and draws exactly like the same
 // ticket written with precomposed letters, in every model, kind and encoding.
 TEST(DecomposedText, PrintsAndDrawsAsComposed) {
-  const auto spelled = [](bool decomposed, std::int64_t brand, std::int64_t mode, std::int64_t kind) {
+  const auto spelled = [](bool decomposed, Model brand, PrintKind mode, Encoding kind) {
     Config c = ticket("", brand, mode, kind);
     const std::string viet = decomposed ? "Vie\u0302\u0323t Nam \u01A1\u0300 D\u0323" : "Việt Nam ờ Ḍ";
     c.Lines[0].Text = viet;
@@ -127,9 +131,9 @@ TEST(DecomposedText, PrintsAndDrawsAsComposed) {
     c.Text2 = viet;
     return c;
   };
-  for (std::int64_t brand : {0, 1, 2})
-    for (std::int64_t mode : {0, 1})
-      for (std::int64_t kind : {0, 1, 2}) {
+  for (Model brand : {Model::Pelo, Model::Sira, Model::Tuvo})
+    for (PrintKind mode : {PrintKind::Image, PrintKind::Text})
+      for (Encoding kind : kEncodings) {
         const Config a = spelled(true, brand, mode, kind), b = spelled(false, brand, mode, kind);
         EXPECT_EQ(jobs(a), jobs(b)) << brand << " " << mode << " " << kind;
         EXPECT_TRUE(samePicture(a, b)) << brand << " " << mode << " " << kind;

@@ -4,6 +4,7 @@
 
 #include "base/clock.h"
 #include "base/hex.h"
+#include "choice_names.h"
 #include "link/step.h"
 #include "settings/config.h"
 
@@ -12,10 +13,10 @@ namespace qv::testing_ticket {
 // 5 March 2025, 09:07 local time.
 inline const LocalTime kNow{2025, 3, 5, 9, 7, 0};
 
-// The defaults as printer text (Mode 1) for a chosen model.
-inline Config textConfig(std::int64_t kind = 0) {
+// The defaults as printer text for a chosen model.
+inline Config textConfig(Encoding kind = Encoding::Cp1258) {
   Config c = defaultConfig();
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   c.ModelSet = true;
   c.Kind = kind;
   return c;
@@ -37,7 +38,7 @@ inline Config blankConfig() {
   Config c = textConfig();
   for (Line& l : c.Lines) l.Text = " \t";
   c.Label.Text = "";
-  c.DateMode = 0;
+  c.DateMode = DateShown::None;
   return c;
 }
 

@@ -30,7 +30,7 @@ struct GoldenCase {
 // A clinic's ticket on 58 mm paper: own lines, a QR code, the number four
 // times enlarged with GS !, a pull-back with ESC e, the date only.
 Config clinic58() {
-  Config c = textConfig(0);
+  Config c = textConfig(Encoding::Cp1258);
   c.Paper = 384;
   c.Lines[0].Text = "PHÒNG KHÁM ĐA KHOA AN BÌNH";
   c.Lines[0].Pt = 14;
@@ -40,12 +40,12 @@ Config clinic58() {
   c.Lines[3].Text = "";
   c.Label.Text = "SỐ CỦA BẠN";
   c.Start = "A-015";
-  c.NumMethod = 0;
+  c.NumMethod = NumberSize::Factors;
   c.NumW = 4;
   c.NumH = 4;
   c.BackMM = 4;
-  c.BackCmd = 1;
-  c.DateMode = 1;
+  c.BackCmd = PullBack::EscE;
+  c.DateMode = DateShown::Date;
   c.SepLen = 48;
   c.QR = " https://anbinh.vn/q ";
   return c;
@@ -53,8 +53,8 @@ Config clinic58() {
 
 // A Model Sira counter at a bank branch.
 Config siraBank() {
-  Config c = textConfig(0);
-  c.Brand = 1;
+  Config c = textConfig(Encoding::Cp1258);
+  c.Brand = Model::Sira;
   c.Text2 = "NGÂN HÀNG ABC\nCHI NHÁNH 1";
   c.Start = "0100";
   c.Copies = 2;
@@ -63,14 +63,14 @@ Config siraBank() {
 }
 
 const GoldenCase kGolden[] = {
-    {"pelo_text_cp1258", [] { return textConfig(0); }, GoldenCase::Upload},
-    {"pelo_text_utf8", [] { return textConfig(1); }, GoldenCase::Upload},
-    {"pelo_text_plain", [] { return textConfig(2); }, GoldenCase::Upload},
+    {"pelo_text_cp1258", [] { return textConfig(Encoding::Cp1258); }, GoldenCase::Upload},
+    {"pelo_text_utf8", [] { return textConfig(Encoding::Utf8); }, GoldenCase::Upload},
+    {"pelo_text_plain", [] { return textConfig(Encoding::Plain); }, GoldenCase::Upload},
     {"pelo_clinic58", clinic58, GoldenCase::Upload},
     {"pelo_clinic58_test", clinic58, GoldenCase::Test},
     {"sira_bank", siraBank, GoldenCase::Upload},
     {"sira_bank_test", siraBank, GoldenCase::Test},
-    {"kind_test_cp1258", [] { return textConfig(0); }, GoldenCase::KindTest},
+    {"kind_test_cp1258", [] { return textConfig(Encoding::Cp1258); }, GoldenCase::KindTest},
 };
 
 class Golden : public testing::TestWithParam<GoldenCase> {};

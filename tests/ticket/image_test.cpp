@@ -120,11 +120,11 @@ class Parts : public ::testing::TestWithParam<PartsCase> {};
 TEST_P(Parts, AroundTheNumber) {
   const PartsCase& p = GetParam();
   Config c = testing_ticket::textConfig();
-  c.NumMethod = 0;
+  c.NumMethod = NumberSize::Factors;
   c.NumW = 4;
   c.NumH = 4;
   c.BackMM = 6;
-  c.BackCmd = 0;
+  c.BackCmd = PullBack::EscK;
   const ImageParts parts = imageParts(c, p.head, p.foot);
   EXPECT_EQ(toHex(parts.before), p.before);
   EXPECT_EQ(toHex(parts.after), p.after);
@@ -189,12 +189,12 @@ TEST(Image, DefinitionWait) {
 // code (foot) on request: rasters that every backend draws alike.
 Config imageTicket(bool logo, bool qr) {
   Config c = testing_ticket::blankConfig();
-  c.Mode = 0;
-  c.NumMethod = 2;
+  c.Mode = PrintKind::Image;
+  c.NumMethod = NumberSize::Printer;
   c.Logo = logo ? std::string(QUORVAN_TEST_DATA) + "/ticket/black16.png" : "";
   c.LogoWidth = 10;
   c.QR = qr ? "HELLO" : "";
-  c.QRPos = 1;
+  c.QRPos = QRPlace::End;
   c.QRSize = 5;
   return c;
 }
@@ -264,7 +264,7 @@ TEST(Image, TicketTooTallIsRefusedBeforeAnythingIsSent) {
     l.Pt = 200;
     l.Top = true;
   }
-  for (std::int64_t brand : {0, 2})
+  for (Model brand : {Model::Pelo, Model::Tuvo})
     for (bool test : {false, true}) {
       c.Brand = brand;
       const Result<Steps> steps = buildUpload(c, kNow, test);
@@ -277,7 +277,7 @@ TEST(Image, TicketTooTallIsRefusedBeforeAnythingIsSent) {
 TEST(Image, UnreadableLogoFailsTheJob) {
   Config c = imageTicket(false, false);
   c.Logo = "/no/such/dir/logo.jpg";
-  for (std::int64_t brand : {0, 2}) {
+  for (Model brand : {Model::Pelo, Model::Tuvo}) {
     c.Brand = brand;
     const Result<Steps> steps = buildUpload(c, kNow, false);
     ASSERT_FALSE(steps);
@@ -287,17 +287,17 @@ TEST(Image, UnreadableLogoFailsTheJob) {
 
 TEST(Image, StoredBlocksFollowTheModel) {
   Config c = imageTicket(true, true);
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   const Result<Blocks> pelo = storedBlocks(c, kNow);
   ASSERT_TRUE(pelo);
   EXPECT_GT(pelo->foot.H, 119);  // the date line above the QR code
-  c.Brand = 2;
-  c.Mode = 1;  // Model Tuvo ignores the print kind and leaves the date to the printer
+  c.Brand = Model::Tuvo;
+  c.Mode = PrintKind::Text;  // Model Tuvo ignores the print kind and leaves the date to the printer
   const Result<Blocks> tuvo = storedBlocks(c, kNow);
   ASSERT_TRUE(tuvo);
   EXPECT_EQ(tuvo->head.Bits, pelo->head.Bits);
   EXPECT_EQ(tuvo->foot.H, 119);
-  for (std::int64_t brand : {0, 1}) {
+  for (Model brand : {Model::Pelo, Model::Sira}) {
     c.Brand = brand;  // printer text, and Model Sira: nothing stored
     const Result<Blocks> none = storedBlocks(c, kNow);
     EXPECT_EQ(none->head.H + none->foot.H, 0);

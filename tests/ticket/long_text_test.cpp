@@ -31,7 +31,7 @@ struct Case {
   std::string message;  // the upload's message begins with it
 };
 
-Config model(std::int64_t brand, std::int64_t mode) {
+Config model(Model brand, PrintKind mode) {
   Config c = defaultConfig();
   c.ModelSet = true;
   c.Brand = brand;
@@ -51,85 +51,85 @@ TEST(LongTexts, EveryProgrammeRefusesWithItsMessage) {
   const Case cases[] = {
       {"printer text, top line",
        [](Config& c) {
-         c = model(0, 1);
+         c = model(Model::Pelo, PrintKind::Text);
          c.Lines[0].Text = kLong;
        },
        block},
       {"printer text, bottom line",
        [](Config& c) {
-         c = model(0, 1);
+         c = model(Model::Pelo, PrintKind::Text);
          c.Lines[2].Text = kLong;
        },
        block},
       {"printer text, label",
        [](Config& c) {
-         c = model(0, 1);
+         c = model(Model::Pelo, PrintKind::Text);
          c.Label.Text = kLong;
        },
        block},
       {"printer text, QR",
        [](Config& c) {
-         c = model(0, 1);
+         c = model(Model::Pelo, PrintKind::Text);
          c.QR = kLong;
        },
        block},
       {"printer text, start",
        [](Config& c) {
-         c = model(0, 1);
+         c = model(Model::Pelo, PrintKind::Text);
          c.Start = std::string(100000, '7');
        },
        block},
       {"image, top line",
        [](Config& c) {
-         c = model(0, 0);
+         c = model(Model::Pelo, PrintKind::Image);
          c.Lines[0].Text = kLong;
        },
        head},
       {"image, bottom line",
        [](Config& c) {
-         c = model(0, 0);
+         c = model(Model::Pelo, PrintKind::Image);
          c.Lines[2].Text = kLong;
        },
        foot},
       {"image, label",
        [](Config& c) {
-         c = model(0, 0);
+         c = model(Model::Pelo, PrintKind::Image);
          c.Label.Text = kLong;
        },
        head},
       {"image, start",
        [](Config& c) {
-         c = model(0, 0);
+         c = model(Model::Pelo, PrintKind::Image);
          c.Start = std::string(100000, '7');
        },
        block},
       {"Model Sira, its text",
        [](Config& c) {
-         c = model(1, 1);
+         c = model(Model::Sira, PrintKind::Text);
          c.Text2 = kLong;
        },
        "văn bản cho máy in hãng 2 dài "},
       {"Model Sira, start",
        [](Config& c) {
-         c = model(1, 1);
+         c = model(Model::Sira, PrintKind::Text);
          c.Start = std::string(100000, '7');
        },
        "số bắt đầu phải từ 0 đến 65535"},
       {"Model Sira, address",
        [](Config& c) {
-         c = model(1, 1);
+         c = model(Model::Sira, PrintKind::Text);
          c.QueueIP = kLong;
        },
        "địa chỉ IP (hãng 2) không hợp lệ: "},
       {"Model Tuvo, top line",
        [](Config& c) {
-         c = model(2, 0);
+         c = model(Model::Tuvo, PrintKind::Image);
          c.Lines[1].Text = kLong;
        },
        head},
       {"Model Tuvo, start",
        [](Config& c) {
-         c = model(2, 0);
+         c = model(Model::Tuvo, PrintKind::Image);
          c.Start = std::string(100000, '7');
        },
        "số bắt đầu tối đa 65535"},
@@ -141,7 +141,7 @@ TEST(LongTexts, EveryProgrammeRefusesWithItsMessage) {
       const auto steps = buildUpload(c, kNow, test);
       // The one-ticket test of Model Sira and Model Tuvo stores nothing and
       // prints the text as it is; only their upload checks it.
-      if (test && c.Brand != 0 && !startsWith(k.message, "phần")) continue;
+      if (test && c.Brand != Model::Pelo && !startsWith(k.message, "phần")) continue;
       ASSERT_FALSE(steps.has_value()) << k.name << (test ? " (test ticket)" : "");
       EXPECT_TRUE(startsWith(steps.error().msg, k.message)) << k.name << ": " << steps.error().msg.substr(0, 200);
     }
@@ -164,7 +164,7 @@ TEST(LongTexts, PartTooLargeToDrawIsRefusedNotLeftOut) {
       {2, "phần dưới số quá lớn, không vẽ được – hãy bớt dòng hoặc thu nhỏ mã QR"},
   };
   for (const auto& k : cases) {
-    Config c = model(0, 0);
+    Config c = model(Model::Pelo, PrintKind::Image);
     c.Lines[k.row].Text = "A" + std::string(1000, '\n') + "B";
     c.Lines[k.row].Pt = 200;
     const auto steps = buildUpload(c, kNow, false);

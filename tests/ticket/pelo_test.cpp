@@ -15,13 +15,14 @@ using testing_ticket::blankConfig;
 using testing_ticket::hx;
 using testing_ticket::kNow;
 using testing_ticket::textConfig;
+using enum Encoding;
 
 TEST(Pelo, CmdModeByKind) {
-  EXPECT_EQ(cmdMode(0), (Steps{{Bytes("\x1F\x1B\x6C\x02\x00\x00", 6), milliseconds(700)},
-                               {Bytes("\x1F\x1B\x05\x15\x00\x00", 6), milliseconds(700)}}));
-  EXPECT_EQ(cmdMode(1), (Steps{{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}}));
-  EXPECT_TRUE(cmdMode(2).empty());
-  EXPECT_TRUE(cmdMode(-1).empty());
+  EXPECT_EQ(cmdMode(Cp1258), (Steps{{Bytes("\x1F\x1B\x6C\x02\x00\x00", 6), milliseconds(700)},
+                                    {Bytes("\x1F\x1B\x05\x15\x00\x00", 6), milliseconds(700)}}));
+  EXPECT_EQ(cmdMode(Utf8), (Steps{{Bytes("\x1F\x1B\x6C\x0A\x00\x00", 6), milliseconds(700)}}));
+  EXPECT_TRUE(cmdMode(Plain).empty());
+  EXPECT_TRUE(cmdMode(Encoding{-1}).empty());
 }
 
 TEST(Pelo, CmdQueueLayout) {
@@ -38,7 +39,7 @@ TEST(Pelo, CmdQueueLayout) {
   EXPECT_EQ(toHex(block->substr(0, content.size())), toHex(content));
   EXPECT_EQ(block->find_first_not_of('\0', content.size()), Bytes::npos);
 
-  c.Mode = 0;  // image tickets carry no QR text
+  c.Mode = PrintKind::Image;  // image tickets carry no QR text
   const Result<Bytes> image = cmdQueue(c, "BEF", "AFT");
   ASSERT_TRUE(image);
   const Bytes noQR =
@@ -64,9 +65,9 @@ TEST(Pelo, CmdQueueLengthBoundary) {
 
 TEST(Pelo, UploadStepsByKind) {
   struct Case {
-    std::int64_t kind;
+    Encoding kind;
     size_t steps;
-  } cases[] = {{0, 3}, {1, 2}, {2, 1}, {5, 1}};
+  } cases[] = {{Cp1258, 3}, {Utf8, 2}, {Plain, 1}, {Encoding{5}, 1}};
   for (const auto& cs : cases) {
     const Config c = textConfig(cs.kind);
     const Result<Steps> steps = buildUpload(c, kNow, false);
@@ -80,14 +81,14 @@ TEST(Pelo, UploadStepsByKind) {
 }
 
 TEST(Pelo, TestPrintIsTheTicketWithTheStartNumber) {
-  Config c = textConfig(1);
+  Config c = textConfig(Utf8);
   c.Start = "B-042";
   c.QR = "qr text";
   const Result<Steps> steps = buildUpload(c, kNow, true);
   ASSERT_TRUE(steps) << steps.error().msg;
   ASSERT_EQ(steps->size(), 2u);
-  EXPECT_EQ(steps->front(), cmdMode(1).front());
-  const TextParts p = textParts(c, 1, kNow);
+  EXPECT_EQ(steps->front(), cmdMode(Utf8).front());
+  const TextParts p = textParts(c, Utf8, kNow);
   EXPECT_EQ(toHex(steps->back().data),
             toHex("\x1B\x40" + p.before + "042" + p.after + "\x1B\x64\x03" + Bytes("\x1D\x56\x42\x00", 4)));
   EXPECT_EQ(steps->back().wait, milliseconds(500));
@@ -95,7 +96,7 @@ TEST(Pelo, TestPrintIsTheTicketWithTheStartNumber) {
 }
 
 TEST(Pelo, TooLongFailsBeforeSendingAnything) {
-  Config c = textConfig(0);
+  Config c = textConfig(Cp1258);
   for (Line& l : c.Lines) l.Text = std::string(300, 'W');
   for (bool test : {false, true}) {
     const Result<Steps> steps = buildUpload(c, kNow, test);
@@ -108,12 +109,12 @@ TEST(Pelo, TooLongFailsBeforeSendingAnything) {
 // The block's length counts the bytes as sent: an ellipsis is one byte of
 // code page 1258 and three without diacritics.
 TEST(Pelo, BlockLengthCountsTheBytesOfEachEncoding) {
-  Config c = textConfig(0);
+  Config c = textConfig(Cp1258);
   c.Lines[0].Text.clear();
   for (int i = 0; i < 300; ++i) c.Lines[0].Text += "…";
   EXPECT_TRUE(buildUpload(c, kNow, false)) << "code page 1258";
-  c.Kind = 2;
-  const TextParts p = textParts(c, 2, kNow);
+  c.Kind = Plain;
+  const TextParts p = textParts(c, Plain, kNow);
   const size_t length = 2 + p.before.size() + 1 + p.after.size() + 1 + digitsOnly(c.Start).size() + 1 +
                         std::string(trimSpace(c.QR)).size() + 1;
   ASSERT_GT(length, 1024u);
@@ -129,14 +130,14 @@ TEST(Pelo, TestHintIsPlainAscii) {
 
 TEST(Pelo, NoCommandByteIsZero) {
   // The block separates its fields with 00, so no part may contain one.
-  Config c = textConfig(0);
-  for (std::int64_t method : {0, 1, 2})
+  Config c = textConfig(Cp1258);
+  for (NumberSize method : {NumberSize::Factors, NumberSize::Double, NumberSize::Printer})
     for (std::int64_t back : {0, 2, 30})
-      for (std::int64_t cmd : {0, 1}) {
+      for (PullBack cmd : {PullBack::EscK, PullBack::EscE}) {
         c.NumMethod = method;
         c.BackMM = back;
         c.BackCmd = cmd;
-        const TextParts p = textParts(c, 0, kNow);
+        const TextParts p = textParts(c, Cp1258, kNow);
         EXPECT_EQ(p.before.find('\0'), Bytes::npos);
         EXPECT_EQ(p.after.find('\0'), Bytes::npos);
       }
@@ -145,9 +146,9 @@ TEST(Pelo, NoCommandByteIsZero) {
 TEST(Programmes, TuvoComesFirstAndImageTicketsAreBuilt) {
   // Blank settings render no image, so no definition step comes first.
   Config image = blankConfig();
-  image.Mode = 0;
+  image.Mode = PrintKind::Image;
   Config tuvo = blankConfig();
-  tuvo.Brand = 2;
+  tuvo.Brand = Model::Tuvo;
   for (bool test : {false, true}) {
     const Result<Steps> pelo = buildUpload(image, kNow, test);
     ASSERT_TRUE(pelo) << pelo.error().msg;
@@ -161,7 +162,7 @@ TEST(Programmes, TuvoComesFirstAndImageTicketsAreBuilt) {
 }
 
 TEST(Programmes, BrandsOtherThanSiraAndTuvoAreModelPelo) {
-  for (std::int64_t brand : {-1, 0, 3, 99}) {
+  for (Model brand : {Model{-1}, Model::Pelo, Model{3}, Model{99}}) {
     Config c = blankConfig();
     c.Brand = brand;
     const Result<Steps> steps = buildUpload(c, kNow, false);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "choice_names.h"
 #include "fixtures.h"
 
 namespace qv {
@@ -16,9 +17,12 @@ using testing_ticket::textConfig;
 
 TEST(QueueOffSteps, OneBlockPerModelWithHalfASecond) {
   struct Case {
-    std::int64_t brand;
+    Model brand;
     const char* hex;
-  } cases[] = {{0, "1f1b160f"}, {1, "1f1b160f"}, {2, "1f1b1f84010000000115111900"}};
+  } cases[] = {{Model::Pelo, "1f1b160f"},
+               {Model::Sira, "1f1b160f"},
+               {Model::Tuvo, "1f1b1f84010000000115111900"},
+               {Model{7}, "1f1b160f"}};  // a number the file may hold: Model Pelo
   for (const auto& k : cases) {
     Config c = defaultConfig();
     c.Brand = k.brand;
@@ -32,7 +36,7 @@ TEST(QueueOffSteps, OneBlockPerModelWithHalfASecond) {
 // The window and quorvan-cli both take a job's steps from buildJob: each job
 // must give its own programme, for every model.
 TEST(BuildJob, EachJobGivesItsOwnSteps) {
-  for (std::int64_t brand : {0, 1, 2}) {
+  for (Model brand : {Model::Pelo, Model::Sira, Model::Tuvo}) {
     Config c = textConfig();
     c.Brand = brand;
     const struct {
@@ -43,7 +47,7 @@ TEST(BuildJob, EachJobGivesItsOwnSteps) {
                  {Job::KindTest, buildKindTest(c, kNow)},
                  {Job::QueueOff, queueOffSteps(c)}};
     for (const auto& k : cases) {
-      SCOPED_TRACE("brand " + std::to_string(brand) + ", job " + std::to_string(static_cast<int>(k.job)));
+      SCOPED_TRACE("brand " + std::to_string(static_cast<int>(brand)) + ", job " + std::to_string(static_cast<int>(k.job)));
       ASSERT_TRUE(k.want.has_value());
       const Result<Steps> got = buildJob(c, kNow, k.job);
       ASSERT_TRUE(got.has_value()) << got.error().msg;
@@ -63,7 +67,7 @@ TEST(BuildJob, EachJobGivesItsOwnSteps) {
 // would be sent.
 TEST(BuildJob, UploadFailsWithTheProgrammesMessage) {
   Config c = textConfig();
-  c.Brand = 1;
+  c.Brand = Model::Sira;
   c.Start = "70000";
   const Result<Steps> got = buildJob(c, kNow, Job::Upload);
   ASSERT_FALSE(got.has_value());

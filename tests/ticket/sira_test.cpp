@@ -12,10 +12,11 @@ using std::chrono::milliseconds;
 using testing_ticket::hx;
 using testing_ticket::kNow;
 using testing_ticket::textConfig;
+using enum Encoding;
 
-Config siraConfig(std::int64_t kind = 0) {
+Config siraConfig(Encoding kind = Cp1258) {
   Config c = textConfig(kind);
-  c.Brand = 1;
+  c.Brand = Model::Sira;
   return c;
 }
 
@@ -23,9 +24,10 @@ TEST(Sira, Text2BytesByKind) {
   Config c = siraConfig();  // "SỐ THỨ TỰ CỦA BẠN"
   const std::string cp1258 = hx({"53d4ec 20 5448ddec 20 54ddf2 20 4355d241 20 4241f24e"});
   struct Case {
-    std::int64_t kind;
+    Encoding kind;
     std::string hex;
-  } cases[] = {{0, cp1258}, {1, cp1258}, {2, toHex("SO THU TU CUA BAN")}, {7, toHex("S? TH? T? C?A B?N")}};
+  } cases[] = {
+      {Cp1258, cp1258}, {Utf8, cp1258}, {Plain, toHex("SO THU TU CUA BAN")}, {Encoding{7}, toHex("S? TH? T? C?A B?N")}};
   for (const auto& cs : cases) {
     c.Kind = cs.kind;
     EXPECT_EQ(toHex(text2Bytes(c)), cs.hex) << cs.kind;
@@ -58,15 +60,15 @@ TEST(Sira, Text2BytesJoinsWords) {
 // programme, the form's counter and its colour draw the line at one place.
 TEST(Sira, LimitCountsTheBytesOfEachEncoding) {
   struct Case {
-    std::int64_t kind;
+    Encoding kind;
     int letters;
     bool fits;
-  } cases[] = {{0, 46, true}, {0, 47, false}, {2, 44, true}, {2, 45, false}, {1, 46, true}};
+  } cases[] = {{Cp1258, 46, true}, {Cp1258, 47, false}, {Plain, 44, true}, {Plain, 45, false}, {Utf8, 46, true}};
   for (const Case& cs : cases) {
     Config c = siraConfig(cs.kind);
     c.Text2 = std::string(static_cast<size_t>(cs.letters), 'A') + "…₫";
     const size_t n = text2Bytes(c).size();
-    EXPECT_EQ(n, static_cast<size_t>(cs.letters) + (cs.kind == 2 ? 4 : 2)) << cs.kind;
+    EXPECT_EQ(n, static_cast<size_t>(cs.letters) + (cs.kind == Plain ? 4 : 2)) << cs.kind;
     const Result<Steps> steps = buildUpload(c, kNow, false);
     EXPECT_EQ(steps.has_value(), cs.fits) << cs.kind << " " << cs.letters;
     EXPECT_EQ(siraTextFits(text2Bytes(c)), cs.fits) << cs.kind << " " << cs.letters;
@@ -124,15 +126,15 @@ TEST(Sira, CmdQueue2Layout) {
   c.Start = "A-300";
   c.Copies = 2;
   c.QueueIP = "10.0.0.5";
-  const Result<Bytes> block = cmdQueue2(c, kNow, "A B");
+  const Result<Bytes> block = cmdQueueSira(c, kNow, "A B");
   ASSERT_TRUE(block) << block.error().msg;
   EXPECT_EQ(toHex(*block), hx({"1f1b160e", "2c01", "02", "e907 03 05", "0a000005", "03", "412042"}));
 }
 
 TEST(Sira, CmdQueue2Limits) {
   Config c = siraConfig();
-  EXPECT_TRUE(cmdQueue2(c, kNow, Bytes(48, 'x')));
-  const auto longText = cmdQueue2(c, kNow, Bytes(49, 'x'));
+  EXPECT_TRUE(cmdQueueSira(c, kNow, Bytes(48, 'x')));
+  const auto longText = cmdQueueSira(c, kNow, Bytes(49, 'x'));
   ASSERT_FALSE(longText);
   EXPECT_EQ(longText.error().msg,
             "văn bản cho máy in hãng 2 dài 49 byte, tối đa 48 – hãy dùng kiểu in Ảnh hoặc rút ngắn");
@@ -151,7 +153,7 @@ TEST(Sira, CmdQueue2Limits) {
   };
   for (const auto& s : starts) {
     c.Start = s.start;
-    const auto block = cmdQueue2(c, kNow, "");
+    const auto block = cmdQueueSira(c, kNow, "");
     if (!s.hex) {
       ASSERT_FALSE(block) << s.start;
       EXPECT_EQ(block.error().msg, "số bắt đầu phải từ 0 đến 65535");
@@ -163,19 +165,19 @@ TEST(Sira, CmdQueue2Limits) {
 
   c.Start = "001";
   c.QueueIP = "10.0.0";
-  const auto badIP = cmdQueue2(c, kNow, "");
+  const auto badIP = cmdQueueSira(c, kNow, "");
   ASSERT_FALSE(badIP);
   EXPECT_EQ(badIP.error().msg, "địa chỉ IP (hãng 2) không hợp lệ: 10.0.0");
-  const auto textFirst = cmdQueue2(c, kNow, Bytes(49, 'x'));  // the length is checked before the address
+  const auto textFirst = cmdQueueSira(c, kNow, Bytes(49, 'x'));  // the length is checked before the address
   ASSERT_FALSE(textFirst);
   EXPECT_TRUE(textFirst.error().msg.starts_with("văn bản"));
 }
 
 TEST(Sira, UploadSteps) {
   struct Case {
-    std::int64_t kind;
+    Encoding kind;
     size_t steps;
-  } cases[] = {{0, 3}, {1, 3}, {2, 1}};
+  } cases[] = {{Cp1258, 3}, {Utf8, 3}, {Plain, 1}};
   for (const auto& cs : cases) {
     const Config c = siraConfig(cs.kind);
     const Result<Steps> steps = buildUpload(c, kNow, false);
@@ -186,11 +188,11 @@ TEST(Sira, UploadSteps) {
                 "700 1b4e0300\n700 1f1b1fff150a\n");
     }
     EXPECT_EQ(steps->back().wait, milliseconds(800));
-    EXPECT_EQ(steps->back().data, *cmdQueue2(c, kNow, text2Bytes(c)));
+    EXPECT_EQ(steps->back().data, *cmdQueueSira(c, kNow, text2Bytes(c)));
   }
-  const auto k0 = buildUpload(siraConfig(0), kNow, false);
-  const auto k1 = buildUpload(siraConfig(1), kNow, false);
-  EXPECT_EQ(*k0, *k1);  // no UTF-8 table: kind 1 is sent as code page 1258
+  const auto k0 = buildUpload(siraConfig(Cp1258), kNow, false);
+  const auto k1 = buildUpload(siraConfig(Utf8), kNow, false);
+  EXPECT_EQ(*k0, *k1);  // no UTF-8 table: UTF-8 is sent as code page 1258
 }
 
 TEST(Sira, UploadFailsWithNoSteps) {
@@ -202,11 +204,11 @@ TEST(Sira, UploadFailsWithNoSteps) {
 }
 
 TEST(Sira, TestPrintChecksNoProgrammeLimit) {
-  Config c = siraConfig(2);
+  Config c = siraConfig(Plain);
   c.Text2 = std::string(60, 'x');
   c.QueueIP = "bad";
   c.Start = "99999";
-  c.DateMode = 0;  // the test print always carries the date
+  c.DateMode = DateShown::None;  // the test print always carries the date
   const Result<Steps> steps = buildUpload(c, kNow, true);
   ASSERT_TRUE(steps) << steps.error().msg;
   ASSERT_EQ(steps->size(), 1u);

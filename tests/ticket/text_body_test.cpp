@@ -31,13 +31,22 @@ TEST(TextBody, EscSizeAddsGsOnlyWhenEnlarged) {
 }
 
 TEST(TextBody, NumSizeByMethod) {
+  using enum NumberSize;
   struct Case {
-    std::int64_t method, w, h;
+    NumberSize method;
+    std::int64_t w, h;
     const char* hex;
   } cases[] = {
-      {0, 1, 1, "1b2148"},       {0, 4, 4, "1b21481d2133"},  {0, 8, 2, "1b21481d2171"}, {1, 1, 1, "1b2148"},
-      {1, 1, 3, "1b2158"},       {1, 2, 1, "1b2168"},        {1, 8, 8, "1b2178"},       {2, 4, 4, "1b2140"},
-      {7, 4, 4, "1b21481d2133"}, {-1, 1, 2, "1b21481d2101"},
+      {Factors, 1, 1, "1b2148"},
+      {Factors, 4, 4, "1b21481d2133"},
+      {Factors, 8, 2, "1b21481d2171"},
+      {Double, 1, 1, "1b2148"},
+      {Double, 1, 3, "1b2158"},
+      {Double, 2, 1, "1b2168"},
+      {Double, 8, 8, "1b2178"},
+      {Printer, 4, 4, "1b2140"},
+      {NumberSize{7}, 4, 4, "1b21481d2133"},
+      {NumberSize{-1}, 1, 2, "1b21481d2101"},
   };
   for (const auto& c : cases) {
     Config cfg = textConfig();
@@ -63,11 +72,11 @@ TEST(TextBody, PtMulRoundsDotsToCharacterHeights) {
 
 TEST(TextBody, DateText) {
   const LocalTime late{2025, 12, 31, 23, 59, 0};
-  EXPECT_EQ(dateText(1, kNow), "Ngày 05/03/2025");
-  EXPECT_EQ(dateText(2, kNow), "09:07  ngày 05/03/2025");
-  EXPECT_EQ(dateText(2, late), "23:59  ngày 31/12/2025");
-  EXPECT_EQ(dateText(0, kNow), "");
-  EXPECT_EQ(dateText(3, kNow), "");
+  EXPECT_EQ(dateText(DateShown::Date, kNow), "Ngày 05/03/2025");
+  EXPECT_EQ(dateText(DateShown::TimeAndDate, kNow), "09:07  ngày 05/03/2025");
+  EXPECT_EQ(dateText(DateShown::TimeAndDate, late), "23:59  ngày 31/12/2025");
+  EXPECT_EQ(dateText(DateShown::None, kNow), "");
+  EXPECT_EQ(dateText(DateShown{3}, kNow), "");
 }
 
 TEST(TextBody, DigitsAndStartNumber) {
@@ -118,36 +127,47 @@ TEST(TextBody, SeparatorFitsThePaper) {
 }
 
 TEST(TextBody, BackFeed) {
+  using enum PullBack;
   struct Case {
-    std::int64_t mm, cmd;
+    std::int64_t mm;
+    PullBack cmd;
     const char* hex;
   } cases[] = {
-      {6, 0, "1b4b30"},         {6, 1, "1b6518"},  {0, 0, ""},        {0, 1, ""},        {-2, 0, ""},
-      {30, 0, "1b4bf0"},        {30, 1, "1b6578"}, {32, 0, "1b4bff"}, {64, 1, "1b65ff"}, {2, 5, "1b4b10"},
-      {INT64_MAX, 0, "1b4bff"},
+      {6, EscK, "1b4b30"},
+      {6, EscE, "1b6518"},
+      {0, EscK, ""},
+      {0, EscE, ""},
+      {-2, EscK, ""},
+      {30, EscK, "1b4bf0"},
+      {30, EscE, "1b6578"},
+      {32, EscK, "1b4bff"},
+      {64, EscE, "1b65ff"},
+      {2, PullBack{5}, "1b4b10"},
+      {INT64_MAX, EscK, "1b4bff"},
   };
   for (const auto& c : cases) EXPECT_EQ(toHex(backFeed(c.mm, c.cmd)), c.hex) << c.mm << " mm, cmd " << c.cmd;
 }
 
 TEST(TextBody, TextLine) {
   Line l = defaultLine(0);  // "TÊN ĐƠN VỊ / CÔNG TY", 16 pt, bold, centred
-  EXPECT_EQ(toHex(textLine(l, 0)), hx({"1b6131 1b2148 1d2111", toHex(encodeVN(l.Text, 0)).c_str(), "0d0a"}));
-  EXPECT_EQ(toHex(encodeVN(l.Text, 0)), "54ca4e20d0d54e205649f2202f2043d44e47205459");
+  EXPECT_EQ(toHex(textLine(l, Encoding::Cp1258)),
+            hx({"1b6131 1b2148 1d2111", toHex(encodeVN(l.Text, Encoding::Cp1258)).c_str(), "0d0a"}));
+  EXPECT_EQ(toHex(encodeVN(l.Text, Encoding::Cp1258)), "54ca4e20d0d54e205649f2202f2043d44e47205459");
 
   l = makeLine("  x ", 12.5, true, false, 2);
-  EXPECT_EQ(toHex(textLine(l, 2)), hx({"1b6132 1b2140 20207820 0d0a"}));  // the text is sent untrimmed
+  EXPECT_EQ(toHex(textLine(l, Encoding::Plain)), hx({"1b6132 1b2140 20207820 0d0a"}));  // the text is sent untrimmed
   l.Pt = 13;
-  EXPECT_EQ(toHex(textLine(l, 2)), hx({"1b6132 1b2140 1d2111 20207820 0d0a"}));
+  EXPECT_EQ(toHex(textLine(l, Encoding::Plain)), hx({"1b6132 1b2140 1d2111 20207820 0d0a"}));
 
   for (const char* blank : {"", "   ", "\t\r\n", "\xC2\xA0"}) {
     l.Text = blank;
-    EXPECT_EQ(textLine(l, 0), "") << toHex(blank);
+    EXPECT_EQ(textLine(l, Encoding::Cp1258), "") << toHex(blank);
   }
 }
 
 TEST(TextBody, NoTextAtAll) {
   const Config c = blankConfig();
-  const TextParts p = textParts(c, 0, kNow);
+  const TextParts p = textParts(c, Encoding::Cp1258, kNow);
   EXPECT_EQ(toHex(p.before), hx({"1b3302", "1b6131", "1b2140"}));
   EXPECT_EQ(toHex(p.after), hx({"1b3302 0a 1b32", "1b6131 1b2140", "1b6130 1b2140"}));
 }
@@ -163,7 +183,7 @@ TEST(TextBody, SeparatorsFollowTheTextAboveAndBelow) {
     c.Lines[2].Text = cs.bottomText ? "B" : "";
     for (bool sepOn : {true, false}) {
       c.Sep = sepOn;
-      const TextParts p = textParts(c, 0, kNow);
+      const TextParts p = textParts(c, Encoding::Cp1258, kNow);
       EXPECT_EQ(toHex(p.before).find(sep) != std::string::npos, sepOn && cs.topText) << cs.topText << cs.bottomText;
       EXPECT_EQ(toHex(p.after).find(sep) != std::string::npos, sepOn && cs.bottomText) << cs.topText << cs.bottomText;
     }
@@ -172,9 +192,9 @@ TEST(TextBody, SeparatorsFollowTheTextAboveAndBelow) {
 
 TEST(TextBody, DefaultTicketParts) {
   Config c = textConfig();
-  c.NumMethod = 0;
+  c.NumMethod = NumberSize::Factors;
   c.BackMM = 6;
-  const TextParts p = textParts(c, 2, kNow);
+  const TextParts p = textParts(c, Encoding::Plain, kNow);
   const std::string sep = hx({"1b6131 1b2140"}) + toHex(std::string(40, '-')) + "0a";
   EXPECT_EQ(toHex(p.before),
             hx({"1b6131 1b2148 1d2111", toHex("TEN DON VI / CONG TY\r\n").c_str(),     // 16 pt bold
@@ -196,7 +216,7 @@ TEST(TextBody, LabelStaysAboveTheNumberAndLinesKeepTheirOrder) {
   c.Lines[2] = makeLine("B2", 10, false);
   c.Lines[3] = makeLine("T2", 10, true);
   c.Sep = false;
-  const TextParts p = textParts(c, 0, kNow);
+  const TextParts p = textParts(c, Encoding::Cp1258, kNow);
   EXPECT_LT(p.before.find("T1"), p.before.find("T2"));
   EXPECT_LT(p.before.find("T2"), p.before.find("L\r\n"));
   EXPECT_EQ(p.after.find("L\r\n"), std::string::npos);
@@ -206,11 +226,12 @@ TEST(TextBody, LabelStaysAboveTheNumberAndLinesKeepTheirOrder) {
 
 TEST(TextBody, DateLineInEachEncoding) {
   Config c = blankConfig();
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   const std::string prefix = hx({"1b3302 0a 1b32 1b6131 1b2140"});
-  EXPECT_EQ(toHex(textParts(c, 0, kNow).after).substr(0, prefix.size() + 34), prefix + toHex("Ng\xE0y 05/03/2025\r\n"));
-  EXPECT_NE(toHex(textParts(c, 1, kNow).after).find(toHex("Ngày 05/03/2025\r\n")), std::string::npos);
-  EXPECT_NE(toHex(textParts(c, 2, kNow).after).find(toHex("Ngay 05/03/2025\r\n")), std::string::npos);
+  EXPECT_EQ(toHex(textParts(c, Encoding::Cp1258, kNow).after).substr(0, prefix.size() + 34),
+            prefix + toHex("Ng\xE0y 05/03/2025\r\n"));
+  EXPECT_NE(toHex(textParts(c, Encoding::Utf8, kNow).after).find(toHex("Ngày 05/03/2025\r\n")), std::string::npos);
+  EXPECT_NE(toHex(textParts(c, Encoding::Plain, kNow).after).find(toHex("Ngay 05/03/2025\r\n")), std::string::npos);
 }
 
 }  // namespace

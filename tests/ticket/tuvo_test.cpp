@@ -23,10 +23,10 @@ const std::string kCnt = toHex("@cnt"), kDate = toHex("@date"), kEnd = toHex("@e
 
 Config tuvoSettings() {
   Config c = testing_ticket::blankConfig();
-  c.Brand = 2;
+  c.Brand = Model::Tuvo;
   c.NumW = 4;
   c.NumH = 4;
-  c.DateMode = 1;
+  c.DateMode = DateShown::Date;
   return c;
 }
 
@@ -42,12 +42,12 @@ TEST(Tuvo, TemplateWithBothImages) {
 TEST(Tuvo, TemplateVariants) {
   Config c = tuvoSettings();
   const Bytes dateOnly = tuvoTemplate(c, 1, 2);
-  c.DateMode = 2;
+  c.DateMode = DateShown::TimeAndDate;
   EXPECT_EQ(tuvoTemplate(c, 1, 2), dateOnly);
   // NumMethod plays no part; 1 × 1 has no GS !.
-  c.NumMethod = 1;
+  c.NumMethod = NumberSize::Double;
   EXPECT_EQ(tuvoTemplate(c, 1, 2), dateOnly);
-  c.DateMode = 0;
+  c.DateMode = DateShown::None;
   c.NumW = 1;
   c.NumH = 1;
   // No head: nothing before the centring; the foot is image 1.
@@ -111,7 +111,7 @@ TEST(Tuvo, UploadWithoutImages) {
 TEST(Tuvo, TestPrintFillsThePlaceholders) {
   Config c = tuvoSettings();
   c.Start = "001";
-  c.DateMode = 2;
+  c.DateMode = DateShown::TimeAndDate;
   const Result<Steps> steps = buildUpload(c, kNow, true);
   ASSERT_TRUE(steps) << steps.error().msg;
   ASSERT_EQ(steps->size(), 1u);
@@ -126,9 +126,9 @@ TEST(Tuvo, TestPrintFillsThePlaceholders) {
 
 TEST(Tuvo, ImagesAreStoredWithoutTheDateWhateverThePrintKind) {
   Config c = tuvoSettings();
-  c.Mode = 1;  // printer text in the form: Model Tuvo still stores images
+  c.Mode = PrintKind::Text;  // printer text in the form: Model Tuvo still stores images
   c.QR = "HELLO";
-  c.QRPos = 0;
+  c.QRPos = QRPlace::BelowNumber;
   c.QRSize = 5;
   c.Logo = std::string(QUORVAN_TEST_DATA) + "/ticket/black16.png";
   c.LogoWidth = 10;
@@ -138,8 +138,8 @@ TEST(Tuvo, ImagesAreStoredWithoutTheDateWhateverThePrintKind) {
     ASSERT_EQ(steps->size(), 2u);
     // Rendered as the image kind with no date line: the date is the printer's.
     Config r = c;
-    r.Mode = 0;
-    r.DateMode = 0;
+    r.Mode = PrintKind::Image;
+    r.DateMode = DateShown::None;
     const Result<Blocks> b = renderBlocks(r, kNow);
     ASSERT_TRUE(b);
     const Bytes define = nvDefine(std::vector<Mono>{b->head, b->foot});

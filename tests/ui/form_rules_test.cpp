@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "choice_names.h"
 #include "text/words.h"
+#include "ui/choice_lists.h"
 
 namespace qv {
 namespace {
@@ -96,6 +98,51 @@ TEST(LooksThermal, AnyListedWordInAnyCase) {
     EXPECT_TRUE(looksThermal(yes)) << yes;
   for (const char* no : {"Fax", "Microsoft XPS Document Writer", "Canon LBP", "Brother 2270", ""})
     EXPECT_FALSE(looksThermal(no)) << no;
+}
+
+// The model list shows the settings' model, the clamped number of one the
+// file holds beyond the models, and the placeholder until one is chosen;
+// picking an item gives its model back.
+TEST(ModelList, ItemOfTheSettingsAndModelOfAnItem) {
+  struct Shown {
+    bool modelSet;
+    Model brand;
+    int item;
+  };
+  const Shown shown[] = {
+      {false, Model::Tuvo, kNoModelItem},
+      {true, Model::Pelo, 1},
+      {true, Model::Sira, 2},
+      {true, Model::Tuvo, 3},
+      {true, Model{7}, 3},
+      {true, Model{-1}, 1},
+  };
+  for (const Shown& k : shown) EXPECT_EQ(modelItemOf(k.modelSet, k.brand), k.item) << k.brand;
+
+  struct Picked {
+    int item;
+    std::optional<Model> model;
+  };
+  const Picked picked[] = {{-1, std::nullopt}, {kNoModelItem, std::nullopt},
+                           {1, Model::Pelo},   {2, Model::Sira},
+                           {3, Model::Tuvo},   {4, Model::Tuvo}};
+  for (const Picked& k : picked) EXPECT_EQ(modelAtItem(k.item), k.model) << k.item;
+
+  for (Model m : {Model::Pelo, Model::Sira, Model::Tuvo}) EXPECT_EQ(modelAtItem(modelItemOf(true, m)), m) << m;
+}
+
+// A list of a choice's numbers shows a number beyond its items as the
+// nearest item, and no selection reads as the first.
+TEST(ChoiceList, NumbersClampToTheItems) {
+  EXPECT_EQ(itemOf(PrintKind{7}, PrintKind::Text), 1);
+  EXPECT_EQ(itemOf(Encoding{-1}, Encoding::Plain), 0);
+  EXPECT_EQ(itemOf(DateShown::Date, DateShown::TimeAndDate), 1);
+  EXPECT_EQ(choiceAt(-1, QRPlace::Top), QRPlace::BelowNumber);
+  EXPECT_EQ(choiceAt(2, NumberSize::Printer), NumberSize::Printer);
+  EXPECT_EQ(choiceAt(5, PullBack::EscE), PullBack::EscE);
+  EXPECT_EQ(linkAt(linkItem(Link::Tcp)), Link::Tcp);
+  EXPECT_EQ(linkAt(linkItem(Link::Spool)), Link::Spool);
+  EXPECT_EQ(linkAt(-1), Link::Spool);
 }
 
 }  // namespace

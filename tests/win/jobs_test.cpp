@@ -64,12 +64,12 @@ class Jobs : public Window {
   }
 
   // Settings for a printer on the LAN at 127.0.0.1:port.
-  static Config lan(int brand, int mode, int port) {
+  static Config lan(Model brand, PrintKind mode, int port) {
     Config c = defaultConfig();
     c.ModelSet = true;
     c.Brand = brand;
     c.Mode = mode;
-    c.ConnType = "tcp";
+    c.ConnType = Link::Tcp;
     c.Host = "127.0.0.1";
     c.Port = port;
     return c;
@@ -89,10 +89,10 @@ class Jobs : public Window {
 
   // Starts the window for `brand` on the LAN at `printer`, clicks `button`
   // and waits until the job holds at its first pause; the gate lets it go.
-  std::shared_ptr<Gate> holdJob(const test::Sink& printer, int brand, int button) {
+  std::shared_ptr<Gate> holdJob(const test::Sink& printer, Model brand, int button) {
     auto gate = gated();
     start();
-    fill(lan(brand, 0, printer.port()));
+    fill(lan(brand, PrintKind::Image, printer.port()));
     click(button);
     EXPECT_TRUE(pumpUntil([&] { return gate->waiting > 0; }, 10000)) << "the job never reached its first pause";
     return gate;
@@ -123,21 +123,25 @@ TEST_F(Jobs, EachJobDeliversItsStepListAndShowsItsOutcome) {
   enum What { upload, oneTicket, kindTest, queueOffJob };
   struct Case {
     const char* name;
-    int brand, mode, button;
+    Model brand;
+    PrintKind mode;
+    int button;
     What what;
     std::string done;
   };
   const std::string uploaded = "ĐÃ NẠP XONG ✓  (07:08 06/05/2024)  Bấm nút FEED trên máy in để lấy số.";
   const Case cases[] = {
-      {"Pelo image upload", 0, 0, idUpload, upload, uploaded},
-      {"Pelo printer-text upload", 0, 1, idUpload, upload, uploaded},
-      {"Sira upload", 1, 0, idUpload, upload, uploaded},
-      {"Tuvo upload", 2, 0, idUpload, upload, uploaded},
-      {"Pelo one ticket", 0, 0, idTestTicket, oneTicket, kTestDone},
-      {"Sira one ticket", 1, 0, idTestTicket, oneTicket, kTestDone},
-      {"Pelo encoding test", 0, 1, idEncodingTest, kindTest, kTestDone},
-      {"Sira numbering off", 1, 0, idQueueOff, queueOffJob, "Đã tắt chế độ lấy số trên máy in."},
-      {"Tuvo numbering off", 2, 0, idQueueOff, queueOffJob, "Đã tắt chế độ lấy số trên máy in."},
+      {"Pelo image upload", Model::Pelo, PrintKind::Image, idUpload, upload, uploaded},
+      {"Pelo printer-text upload", Model::Pelo, PrintKind::Text, idUpload, upload, uploaded},
+      {"Sira upload", Model::Sira, PrintKind::Image, idUpload, upload, uploaded},
+      {"Tuvo upload", Model::Tuvo, PrintKind::Image, idUpload, upload, uploaded},
+      {"Pelo one ticket", Model::Pelo, PrintKind::Image, idTestTicket, oneTicket, kTestDone},
+      {"Sira one ticket", Model::Sira, PrintKind::Image, idTestTicket, oneTicket, kTestDone},
+      {"Pelo encoding test", Model::Pelo, PrintKind::Text, idEncodingTest, kindTest, kTestDone},
+      {"Sira numbering off", Model::Sira, PrintKind::Image, idQueueOff, queueOffJob,
+       "Đã tắt chế độ lấy số trên máy in."},
+      {"Tuvo numbering off", Model::Tuvo, PrintKind::Image, idQueueOff, queueOffJob,
+       "Đã tắt chế độ lấy số trên máy in."},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -183,7 +187,7 @@ TEST_F(Jobs, EachJobDeliversItsStepListAndShowsItsOutcome) {
 TEST_F(Jobs, ButtonsAreDisabledWhileAProgrammeJobRunsAndOtherRequestsAreRefused) {
   test::Sink printer;
   // Model Sira: set-up steps with pauses, then the programme.
-  auto gate = holdJob(printer, 1, idUpload);
+  auto gate = holdJob(printer, Model::Sira, idUpload);
 
   EXPECT_TRUE(app->busy);
   EXPECT_EQ(actionsEnabled(), kAllOff);
@@ -223,7 +227,7 @@ TEST_F(Jobs, UploadRecordsItsDateInTheFileAsItIsThen) {
   for (const Case k : {Case{"edited", false}, Case{"damaged", true}}) {
     SCOPED_TRACE(k.name);
     test::Sink printer;
-    auto gate = holdJob(printer, 1, idUpload);
+    auto gate = holdJob(printer, Model::Sira, idUpload);
     Config other = saved();
     other.Start = "042";
     other.QR = "https://vi.example/đặt-lịch";
@@ -253,7 +257,7 @@ TEST_F(Jobs, UploadRecordsItsDateInTheFileAsItIsThen) {
 
 TEST_F(Jobs, NumberingOffKeepsTheButtonsAndRefusesAClickOnUpload) {
   test::Sink printer;
-  auto gate = holdJob(printer, 2, idQueueOff);
+  auto gate = holdJob(printer, Model::Tuvo, idQueueOff);
   EXPECT_EQ(status(), "Đang tắt chế độ lấy số…");
   EXPECT_EQ(colourName(app->statusColor), "colAccent");
   EXPECT_TRUE(enabled(h(idUpload))) << "idUpload is enabled";
@@ -273,7 +277,7 @@ TEST_F(Jobs, NumberingOffKeepsTheButtonsAndRefusesAClickOnUpload) {
 TEST_F(Jobs, RefusedConnectionIsShownAndLeavesTheUploadDate) {
   const int port = test::freePort();
   start();
-  Config c = lan(0, 1, port);
+  Config c = lan(Model::Pelo, PrintKind::Text, port);
   c.LastUpload = "2024-05-01";
   fill(c);
   click(idUpload);
@@ -288,7 +292,7 @@ TEST_F(Jobs, RefusedConnectionIsShownAndLeavesTheUploadDate) {
 TEST_F(Jobs, BuildErrorStartsNothingAndASecondClickTriesAgain) {
   test::Sink printer;
   start();
-  Config c = lan(0, 0, printer.port());
+  Config c = lan(Model::Pelo, PrintKind::Image, printer.port());
   c.Logo = "Z:\\no\\such\\folder\\logo.png";
   fill(c);
   type(lineBase(0), "đã sửa");
@@ -307,7 +311,7 @@ TEST_F(Jobs, BuildErrorStartsNothingAndASecondClickTriesAgain) {
 
 TEST_F(Jobs, NoJobBeforeAModelIsChosen) {
   start();
-  Config c = lan(0, 0, 9);
+  Config c = lan(Model::Pelo, PrintKind::Image, 9);
   c.ModelSet = false;
   fill(c);
   for (int id : {idUpload, idTestTicket, idEncodingTest}) click(id);
@@ -323,7 +327,7 @@ TEST_F(Jobs, SilentPrinterEndsTheJobWhileTheWindowStaysResponsive) {
   test::Deaf printer;
   if (!printer.ok()) GTEST_SKIP() << "could not fill a listener's queue on this system";
   start();
-  fill(lan(2, 0, printer.port()));
+  fill(lan(Model::Tuvo, PrintKind::Image, printer.port()));
 
   std::atomic<bool> stop{false};
   std::atomic<int> answered{0}, missed{0};
@@ -380,7 +384,7 @@ TEST_F(Jobs, DailyTickStartsTheUploadOnlyOnANewDay) {
     test::Sink printer;
     clockNow = k.now;
     start();
-    Config c = lan(1, 0, printer.port());
+    Config c = lan(Model::Sira, PrintKind::Image, printer.port());
     c.LastUpload = k.lastUpload;
     c.AutoDaily = k.autoDaily;
     c.ModelSet = k.modelSet;
@@ -401,7 +405,7 @@ TEST_F(Jobs, DailyTickStartsTheUploadOnlyOnANewDay) {
 TEST_F(Jobs, FailedDailyUploadIsTriedAgainOnTheNextTick) {
   const int port = test::freePort();
   start();
-  Config c = lan(1, 0, port);
+  Config c = lan(Model::Sira, PrintKind::Image, port);
   c.LastUpload = "2024-05-05";
   fill(c);
   for (int tick = 0; tick < 2; ++tick) {
@@ -418,7 +422,7 @@ TEST_F(Jobs, FailedDailyUploadIsTriedAgainOnTheNextTick) {
 
 TEST_F(Jobs, ClosingDuringAJobLeavesTheTaskToEndOnItsOwn) {
   test::Sink printer;
-  auto gate = holdJob(printer, 1, idUpload);
+  auto gate = holdJob(printer, Model::Sira, idUpload);
   const std::weak_ptr<JobRecord> record = app->job;
   type(idText2, "lưu khi đóng");
 
@@ -441,7 +445,7 @@ TEST_F(Jobs, EnterAndSpaceClickTheFocusedOwnerDrawnButton) {
   start();
   ShowWindow(app->hwndMain, SW_SHOW);
   SetForegroundWindow(app->hwndMain);
-  fill(lan(0, 0, 9));
+  fill(lan(Model::Pelo, PrintKind::Image, 9));
   struct Key {
     const char* name;
     std::vector<std::pair<UINT, WPARAM>> messages;
@@ -485,7 +489,7 @@ TEST_F(Jobs, TheKeyboardKeepsWorkingThroughAJob) {
     start();
     ShowWindow(app->hwndMain, SW_SHOW);
     SetForegroundWindow(app->hwndMain);
-    fill(lan(0, 0, printer.port()));
+    fill(lan(Model::Pelo, PrintKind::Image, printer.port()));
     SetFocus(h(k.button));
     PostMessageW(h(k.button), WM_KEYDOWN, k.key, 1);
     PostMessageW(h(k.button), WM_KEYUP, k.key, 1);

@@ -27,8 +27,8 @@ const std::string kLong = [] {
 
 struct Case {
   const char* name;
-  int brand;
-  int mode;
+  Model brand;
+  PrintKind mode;
   int box;
   std::function<std::string(const Config&)> field;  // what readUI made of the box
   const char* refusal;                              // the upload's message begins with it
@@ -41,17 +41,19 @@ TEST_F(LongText, EveryTextBoxTakesItAndTheUploadRefusesIt) {
   test::Sink printer;
   ASSERT_TRUE(printer.ok());
   const Case cases[] = {
-      {"line 1, printer text", 0, 1, lineBase(0), [](const Config& c) { return c.Lines[0].Text; },
+      {"line 1, printer text", Model::Pelo, PrintKind::Text, lineBase(0),
+       [](const Config& c) { return c.Lines[0].Text; }, "Lỗi: nội dung quá dài ("},
+      {"label, printer text", Model::Pelo, PrintKind::Text, lineBase(4), [](const Config& c) { return c.Label.Text; },
        "Lỗi: nội dung quá dài ("},
-      {"label, printer text", 0, 1, lineBase(4), [](const Config& c) { return c.Label.Text; },
+      {"QR, printer text", Model::Pelo, PrintKind::Text, idQR, [](const Config& c) { return c.QR; },
        "Lỗi: nội dung quá dài ("},
-      {"QR, printer text", 0, 1, idQR, [](const Config& c) { return c.QR; }, "Lỗi: nội dung quá dài ("},
-      {"start number", 0, 1, idStart, [](const Config& c) { return c.Start; }, "Lỗi: nội dung quá dài (",
-       std::string(100000, '7')},
-      {"line 3, image", 0, 0, lineBase(2), [](const Config& c) { return c.Lines[2].Text; }, "Lỗi: phần dưới số cao "},
-      {"Model Sira text", 1, 1, idText2, [](const Config& c) { return c.Text2; },
+      {"start number", Model::Pelo, PrintKind::Text, idStart, [](const Config& c) { return c.Start; },
+       "Lỗi: nội dung quá dài (", std::string(100000, '7')},
+      {"line 3, image", Model::Pelo, PrintKind::Image, lineBase(2), [](const Config& c) { return c.Lines[2].Text; },
+       "Lỗi: phần dưới số cao "},
+      {"Model Sira text", Model::Sira, PrintKind::Text, idText2, [](const Config& c) { return c.Text2; },
        "Lỗi: văn bản cho máy in hãng 2 dài "},
-      {"Model Sira address", 1, 1, idQueueIP, [](const Config& c) { return c.QueueIP; },
+      {"Model Sira address", Model::Sira, PrintKind::Text, idQueueIP, [](const Config& c) { return c.QueueIP; },
        "Lỗi: địa chỉ IP (hãng 2) không hợp lệ: "},
   };
   start();
@@ -60,7 +62,7 @@ TEST_F(LongText, EveryTextBoxTakesItAndTheUploadRefusesIt) {
     c.ModelSet = true;
     c.Brand = k.brand;
     c.Mode = k.mode;
-    c.ConnType = "tcp";
+    c.ConnType = Link::Tcp;
     c.Host = "127.0.0.1";
     c.Port = printer.port();
     // Small text keeps the image kind's raster (the whole text drawn) to a

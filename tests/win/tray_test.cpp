@@ -39,8 +39,8 @@ class Unattended : public Window {
   Config lan(int port) const {
     Config c = defaultConfig();
     c.ModelSet = true;
-    c.Brand = 1;
-    c.ConnType = "tcp";
+    c.Brand = Model::Sira;
+    c.ConnType = Link::Tcp;
     c.Host = "127.0.0.1";
     c.Port = port;
     c.AutoDaily = true;
@@ -115,19 +115,22 @@ std::string withoutDuration(const std::string& line) { return std::regex_replace
 TEST_F(Unattended, EveryJobLeavesOneJournalLine) {
   struct Case {
     const char* name;
-    int brand, mode, button;
+    Model brand;
+    PrintKind mode;
+    int button;
     bool printerOn;
     const char* logo;
     std::string line;  // after the time, without the duration; {p} is the port
   };
   const std::string refused = "Lỗi: không kết nối được 127.0.0.1:{p} – kiểm tra IP / cáp mạng";
   const Case cases[] = {
-      {"upload", 0, 1, idUpload, true, "", "nạp lên máy in | 127.0.0.1:{p} | OK"},
-      {"one ticket", 0, 1, idTestTicket, true, "", "in thử 1 phiếu | 127.0.0.1:{p} | OK"},
-      {"encoding test", 0, 1, idEncodingTest, true, "", "in thử 3 kiểu | 127.0.0.1:{p} | OK"},
-      {"numbering off", 2, 0, idQueueOff, true, "", "tắt chế độ lấy số | 127.0.0.1:{p} | OK"},
-      {"printer off", 1, 0, idUpload, false, "", "nạp lên máy in | 127.0.0.1:{p} | " + refused},
-      {"build error", 0, 0, idUpload, true, "Z:\\no\\such\\logo.png",
+      {"upload", Model::Pelo, PrintKind::Text, idUpload, true, "", "nạp lên máy in | 127.0.0.1:{p} | OK"},
+      {"one ticket", Model::Pelo, PrintKind::Text, idTestTicket, true, "", "in thử 1 phiếu | 127.0.0.1:{p} | OK"},
+      {"encoding test", Model::Pelo, PrintKind::Text, idEncodingTest, true, "", "in thử 3 kiểu | 127.0.0.1:{p} | OK"},
+      {"numbering off", Model::Tuvo, PrintKind::Image, idQueueOff, true, "", "tắt chế độ lấy số | 127.0.0.1:{p} | OK"},
+      {"printer off", Model::Sira, PrintKind::Image, idUpload, false, "",
+       "nạp lên máy in | 127.0.0.1:{p} | " + refused},
+      {"build error", Model::Pelo, PrintKind::Image, idUpload, true, "Z:\\no\\such\\logo.png",
        "nạp lên máy in | 127.0.0.1:{p} | Lỗi: không mở được file logo logo.png"},
   };
   for (const auto& k : cases) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/wintext.h"
+#include "choice_names.h"
 #include "win/app.h"
 #include "win/controls.h"
 #include "win/form.h"
@@ -123,7 +124,7 @@ class Window : public ::testing::Test {
     ASSERT_TRUE(read) << "the settings file was not written";
     EXPECT_EQ(saved.Lines[1].Text, "Phòng khám số 2");
     EXPECT_TRUE(saved.ModelSet);
-    EXPECT_EQ(saved.Brand, 2);
+    EXPECT_EQ(saved.Brand, Model::Tuvo);
   }
 
   // The control whose caption is `text` (the first one in creation order).

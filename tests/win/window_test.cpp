@@ -357,14 +357,14 @@ TEST_F(Layout, ChoosingThePlaceholderAgainReturnsToTheFirstStateAndKeepsTheModel
   start();
   choose(idModel, 3);
   EXPECT_TRUE(app->cfg.ModelSet);
-  EXPECT_EQ(app->cfg.Brand, 2);
+  EXPECT_EQ(app->cfg.Brand, Model::Tuvo);
   choose(idModel, 0);
   auto v = section1(false);
   v.push_back({byCaption(kHint), 200});
   expectExactly(v);
   EXPECT_FALSE(enabled(h(idUpload)));
   EXPECT_TRUE(app->cfg.ModelSet);
-  EXPECT_EQ(app->cfg.Brand, 2);
+  EXPECT_EQ(app->cfg.Brand, Model::Tuvo);
 }
 
 TEST_F(Layout, QueueOffOnlyForSiraAndTuvoEncodingTestOnlyForPelo) {
@@ -388,11 +388,11 @@ TEST_F(Layout, QueueOffOnlyForSiraAndTuvoEncodingTestOnlyForPelo) {
 
 Config unusual() {
   Config c = defaultConfig();
-  c.ConnType = "tcp";
+  c.ConnType = Link::Tcp;
   c.Host = "10.0.0.7";
   c.Port = 9101;
   c.Paper = 384;
-  c.Mode = 1;
+  c.Mode = PrintKind::Text;
   c.Logo = "  C:\\logo.png ";
   c.LogoWidth = 70;
   c.LogoAlign = 2;
@@ -405,17 +405,17 @@ Config unusual() {
   c.QR = " https://example.vn/q ";
   c.QRSize = 12;
   c.QRAlign = 0;
-  c.QRPos = 2;
-  c.NumMethod = 0;
+  c.QRPos = QRPlace::Top;
+  c.NumMethod = NumberSize::Factors;
   c.BackMM = 30;
-  c.BackCmd = 1;
-  c.DateMode = 1;
+  c.BackCmd = PullBack::EscE;
+  c.DateMode = DateShown::Date;
   c.Sep = false;
   c.SepLen = 48;
   c.AutoDaily = false;
-  c.Kind = 2;
+  c.Kind = Encoding::Plain;
   c.ModelSet = true;
-  c.Brand = 2;
+  c.Brand = Model::Tuvo;
   c.Copies = 2;
   c.Text2 = " Lấy số ";
   c.QueueIP = "192.168.0.9";
@@ -461,7 +461,7 @@ TEST_F(Window, IndexMappingsAndClamps) {
     std::function<std::string(const Config&)> get;
     std::string stored;
   };
-  auto i = [](std::int64_t v) { return std::to_string(v); };
+  auto i = [](auto v) { return std::to_string(static_cast<std::int64_t>(v)); };
   const Case cases[] = {
       {"logoWidth 55", [](Config& c) { c.LogoWidth = 55; }, idLogoWidth, 3,
        [&](const Config& c) { return i(c.LogoWidth); }, "50"},
@@ -482,13 +482,14 @@ TEST_F(Window, IndexMappingsAndClamps) {
        "1"},
       {"copies 3", [](Config& c) { c.Copies = 3; }, idCopies, 1, [&](const Config& c) { return i(c.Copies); }, "2"},
       {"paper 500", [](Config& c) { c.Paper = 500; }, idPaper, 0, [&](const Config& c) { return i(c.Paper); }, "576"},
-      {"mode 7", [](Config& c) { c.Mode = 7; }, idMode, 1, [&](const Config& c) { return i(c.Mode); }, "1"},
-      {"kind -1", [](Config& c) { c.Kind = -1; }, idKind, 0, [&](const Config& c) { return i(c.Kind); }, "0"},
-      {"connType TCP", [](Config& c) { c.ConnType = "TCP"; }, idConn, 0, [](const Config& c) { return c.ConnType; },
-       "spool"},
+      {"mode 7", [](Config& c) { c.Mode = PrintKind{7}; }, idMode, 1, [&](const Config& c) { return i(c.Mode); }, "1"},
+      {"kind -1", [](Config& c) { c.Kind = Encoding{-1}; }, idKind, 0, [&](const Config& c) { return i(c.Kind); }, "0"},
+      // A word other than "tcp" in the file is the print queue.
+      {"connType TCP", [](Config& c) { c = configFromText(R"({"connType": "TCP", "modelSet": true})", true); }, idConn,
+       0, [](const Config& c) { return std::string(c.ConnType == Link::Tcp ? "tcp" : "spool"); }, "spool"},
       {"align 9", [](Config& c) { c.Lines[1].Align = 9; }, lineBase(1) + 5, 2,
        [&](const Config& c) { return i(c.Lines[1].Align); }, "2"},
-      {"brand 7", [](Config& c) { c.Brand = 7; }, idModel, 3, [&](const Config& c) { return i(c.Brand); }, "2"},
+      {"brand 7", [](Config& c) { c.Brand = Model{7}; }, idModel, 3, [&](const Config& c) { return i(c.Brand); }, "2"},
   };
   for (const auto& c : cases) {
     Config cfg = defaultConfig();
@@ -570,20 +571,20 @@ TEST_F(Window, ModelSetOnlyChangesWhenAModelIsPicked) {
   start();
   Config c = defaultConfig();
   c.ModelSet = false;
-  c.Brand = 2;
+  c.Brand = Model::Tuvo;
   fill(c);
   readUI(*app);
   EXPECT_FALSE(app->cfg.ModelSet);
-  EXPECT_EQ(app->cfg.Brand, 2);
+  EXPECT_EQ(app->cfg.Brand, Model::Tuvo);
 
   choose(idModel, 2);
   EXPECT_TRUE(app->cfg.ModelSet) << "the model box reads the form at once";
-  EXPECT_EQ(app->cfg.Brand, 1);
+  EXPECT_EQ(app->cfg.Brand, Model::Sira);
 
   choose(idModel, 0);
   readUI(*app);
   EXPECT_TRUE(app->cfg.ModelSet);
-  EXPECT_EQ(app->cfg.Brand, 1);
+  EXPECT_EQ(app->cfg.Brand, Model::Sira);
 }
 
 TEST_F(Window, RefreshLeavesNoPreviewWhileNoModelIsChosen) {

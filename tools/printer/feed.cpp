@@ -1,6 +1,7 @@
 // FEED: the ticket each model prints from what it stored, and the counter
 // it moves on.
 #include <algorithm>
+#include <utility>
 
 #include "base/clock.h"
 #include "engine.h"
@@ -86,17 +87,16 @@ FeedTicket tuvoTicket(const Stored& s, std::int64_t today) {
 }
 
 FeedTicket ticketOf(const Stored& s, std::int64_t today) {
-  switch (s.model) {
+  if (!s.model) return {};
+  switch (*s.model) {
     case Model::Pelo:
       return peloTicket(s);
     case Model::Sira:
       return siraTicket(s, today);
     case Model::Tuvo:
       return tuvoTicket(s, today);
-    case Model::None:
-      break;
   }
-  return {};
+  std::unreachable();
 }
 
 // Moves the counter of the programmed model past the ticket printed.
@@ -136,7 +136,7 @@ std::string Printer::feed() {
     e.flushLine();
     e.entry("feed 1 line (no ticket to print)");
     e.advance(e.spacing);
-    if (s.model == Model::None) return "FEED: the printer is not programmed - paper fed";
+    if (!s.model) return "FEED: the printer is not programmed - paper fed";
     if (!s.numbering) return "FEED: numbering mode is off - paper fed";
     return std::string("FEED: no ") + modelName(s.model) + " ticket programmed - paper fed";
   }

@@ -99,7 +99,7 @@ void siraProgramme(Parser& p, std::string_view cmd) {
 void tuvoCounter(Parser& p, std::string_view cmd) {
   Stored& st = p.e.s;
   if (u8(cmd[5]) == 0) {
-    if (st.model != Model::Tuvo && st.model != Model::None) {
+    if (st.model && *st.model != Model::Tuvo) {
       p.refuse("1F 1B 1F 84 01 00 is the numbering-off command of Model Tuvo only; ignored");
       return;
     }

@@ -3,6 +3,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <utility>
 
 #include "base/hex.h"
 
@@ -10,18 +11,17 @@ namespace qv::printer {
 
 using nlohmann::json;
 
-const char* modelName(Model m) {
-  switch (m) {
+const char* modelName(std::optional<Model> m) {
+  if (!m) return "no model";
+  switch (*m) {
     case Model::Pelo:
       return "Model Pelo";
     case Model::Sira:
       return "Model Sira";
     case Model::Tuvo:
       return "Model Tuvo";
-    case Model::None:
-      break;
   }
-  return "no model";
+  std::unreachable();
 }
 
 Table activeTable(const Stored& s) {
@@ -55,18 +55,17 @@ Date dateOfDay(std::int64_t z) {
 
 namespace {
 
-const char* modelKey(Model m) {
-  switch (m) {
+const char* modelKey(std::optional<Model> m) {
+  if (!m) return "";
+  switch (*m) {
     case Model::Pelo:
       return "pelo";
     case Model::Sira:
       return "sira";
     case Model::Tuvo:
       return "tuvo";
-    case Model::None:
-      break;
   }
-  return "";
+  std::unreachable();
 }
 
 json dateJson(const Date& d) { return json::array({d.year, d.month, d.day}); }
@@ -155,12 +154,12 @@ struct Refused : std::runtime_error {
 
 constexpr std::int64_t kDays = std::int64_t{1} << 40;
 
-Model readModel(const std::string& model) {
+std::optional<Model> readModel(const std::string& model) {
   if (model == "pelo") return Model::Pelo;
   if (model == "sira") return Model::Sira;
   if (model == "tuvo") return Model::Tuvo;
   if (!model.empty()) throw Refused("unknown model " + model);
-  return Model::None;
+  return std::nullopt;
 }
 
 std::vector<NvImage> readImages(const json& images) {

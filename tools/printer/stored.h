@@ -6,6 +6,7 @@
 // part of it, as on a real printer they do not survive power-off.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "base/bytes.h"
 #include "base/error.h"
 #include "charset.h"
+#include "settings/choices.h"
 
 namespace qv::printer {
 
@@ -38,9 +40,10 @@ struct Date {
   bool operator==(const Date&) const = default;
 };
 
-enum class Model { None, Pelo, Sira, Tuvo };
-// "Model Pelo", "Model Sira", "Model Tuvo" or "no model".
-const char* modelName(Model m);
+// The models are the settings' (settings/choices.h); nothing is the
+// printer before its first programme. "Model Pelo", "Model Sira",
+// "Model Tuvo" or "no model".
+const char* modelName(std::optional<Model> m);
 
 struct Stored {
   // Character table: 1F 1B 6C n switches between UTF-8 (n = 0A) and the
@@ -52,8 +55,8 @@ struct Stored {
 
   std::vector<NvImage> images;  // image n is images[n - 1]
 
-  Model model = Model::None;  // the last model programmed
-  bool numbering = false;     // numbering mode on: FEED prints a ticket
+  std::optional<Model> model;  // the last model programmed, nothing before the first
+  bool numbering = false;      // numbering mode on: FEED prints a ticket
 
   // 1F 5B: the parts printed before and after the number, the next number
   // as its digits, and the QR text printed at the end (may be empty).
