@@ -43,14 +43,17 @@ NOTICES = "THIRD-PARTY-NOTICES.txt"
 ZIP_FILES = {"quorvan.exe", "quorvan-cli.exe", "quorvan-printer.exe", "README.md", "LICENSE.txt", NOTICES, READ_FIRST,
              "examples/fendral.json"}
 # The libraries built into the Windows programs: the start of each one's
-# title in the notices, where its notice comes from, and words of it.
+# title in the notices, where its notice comes from, words of it, and a
+# program that holds it (stb_image_write writes the PNG files of the
+# command line and the virtual printer; the window writes none).
 WINDOWS_LIBRARIES = [
-    ("nlohmann-json ", "Debian package nlohmann-json3-dev", "2013-2022 Niels Lohmann"),
-    ("stb (stb_image_write) ", "Debian package libstb-dev", "Sean Barrett"),
-    ("utf8proc ", "Debian's source package of utf8proc", "## Unicode data license ##"),
-    ("zlib ", "Debian package libz-mingw-w64-dev", "Jean-loup Gailly and Mark Adler"),
-    ("MinGW-w64 runtime ", "Debian package mingw-w64-", "Files: mingw-w64-libraries/winpthreads/*"),
-    ("GCC runtime libraries (libstdc++, libgcc) for MinGW-w64 ", "Debian package g", "GCC RUNTIME LIBRARY EXCEPTION"),
+    ("nlohmann-json ", "Debian package nlohmann-json3-dev", "2013-2022 Niels Lohmann", "quorvan.exe"),
+    ("stb (stb_image_write) ", "Debian package libstb-dev", "Sean Barrett", "quorvan-cli.exe"),
+    ("utf8proc ", "Debian's source package of utf8proc", "## Unicode data license ##", "quorvan.exe"),
+    ("zlib ", "Debian package libz-mingw-w64-dev", "Jean-loup Gailly and Mark Adler", "quorvan.exe"),
+    ("MinGW-w64 runtime ", "Debian package mingw-w64-", "Files: mingw-w64-libraries/winpthreads/*", "quorvan.exe"),
+    ("GCC runtime libraries (libstdc++, libgcc) for MinGW-w64 ", "Debian package g", "GCC RUNTIME LIBRARY EXCEPTION",
+     "quorvan.exe"),
 ]
 # The libraries compiled into the .deb's programs: the Files of their first
 # paragraph in its copyright file, and their copyright holder.
@@ -158,11 +161,12 @@ def notice_sections(text):
 def check_windows_notices(text, version):
     expect("the notices name this version", text.startswith(f"Quorvan {version}: third-party notices"))
     sections = notice_sections(text)
-    for start, source, words in WINDOWS_LIBRARIES:
+    for start, source, words, program in WINDOWS_LIBRARIES:
         found = [t for t in sections if t.startswith(start)]
         expect(f"the notices have one section for {start.strip()}", len(found) == 1, list(sections))
         body = sections[found[0]]
-        expect(f"{start.strip()}: in the window program", re.search(r"^In: .*quorvan\.exe", body, re.M), body[:300])
+        expect(f"{start.strip()}: in {program}", re.search(rf"^In: +(.*, )?{re.escape(program)}(,|$)", body, re.M),
+               body[:300])
         expect(f"{start.strip()}: from {source}", re.search(rf"^From: +{re.escape(source)}", body, re.M), body[:300])
         expect(f"{start.strip()}: its notice", words in body)
     expect("the notices name no other library", len(sections) == len(WINDOWS_LIBRARIES), list(sections))
