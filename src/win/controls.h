@@ -101,7 +101,18 @@ struct ControlRow {
   FontId font = FontId::normal;
   int align = SS_LEFT;        // muted captions: SS_LEFT or SS_CENTER
   HWND App::*slot = nullptr;  // special handle to keep (lblStatus…)
+  // What the control does and its range, shown when the mouse rests on it;
+  // every control with an ID has one.
+  std::string tip{};
+  // The name a screen reader says for the control (its accessible name):
+  // for boxes and check boxes its label, or, where the label before it is
+  // only part of a phrase or there is none, the whole phrase. Empty for
+  // buttons and captioned check boxes, which are named by their caption.
+  std::string name{};
 };
+
+// The accessible name of a row's control: its name, else its caption.
+const std::string& accessibleName(const ControlRow& row);
 
 // Every control of the window, in creation order.
 const std::vector<ControlRow>& controlRows();
