@@ -15,6 +15,17 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_link_options("$<$<CONFIG:Release>:LINKER:--gc-sections>")
 endif()
 
+# The same sources give the same bytes: a PE file gets no link-time stamp
+# (MinGW's ld writes the time by default). scripts/package.sh checks that no
+# program holds the path of the tree or of its build folder, and
+# tests/package/check_packages.py compares two packages built in different
+# folders. (The compiler gets no -ffile-prefix-map: its absolute path would
+# keep ccache from sharing objects between checkouts, and a release build
+# writes no path today.)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND WIN32)
+  add_link_options("$<$<CONFIG:Release>:LINKER:--no-insert-timestamp>")
+endif()
+
 # quorvan_version_resource(<target> <description>): the Windows version
 # resource (product and file version from project(VERSION)) of an executable.
 function(quorvan_version_resource target description)
@@ -26,4 +37,13 @@ function(quorvan_version_resource target description)
   set(rc ${PROJECT_BINARY_DIR}/generated/${target}-version.rc)
   configure_file(${PROJECT_SOURCE_DIR}/cmake/version.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
+endfunction()
+
+# quorvan_link_map(<target>): the linker writes a map of the program next to
+# it (PROGRAM.map: quorvan-cli.map, quorvan-cli.exe.map): every object,
+# archive member and shared library that went in. scripts/notices.py reads
+# it to name the third-party code inside.
+function(quorvan_link_map target)
+  get_target_property(dir ${target} BINARY_DIR)
+  target_link_options(${target} PRIVATE "LINKER:-Map=${dir}/${target}${CMAKE_EXECUTABLE_SUFFIX}.map")
 endfunction()

@@ -4,8 +4,8 @@
 #
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 #
-# Targets (default all): settings encode normaliser qr logo programmes
-# printer printer_state. FUZZ_JOBS targets run at a time (default 2), niced.
+# Targets (default all): settings encode normaliser qr logo png_logo
+# jpeg_logo bmp_logo programmes printer printer_state typed_numbers. FUZZ_JOBS targets run at a time (default 2), niced.
 # QUORVAN_FUZZ_BUILD=DIR builds in DIR instead of build/fuzz.
 #
 # Each target starts from its checked-in seeds (fuzz/corpus/TARGET, never
@@ -21,7 +21,7 @@ seconds=${1:-600}
 shift || true
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(settings encode normaliser qr logo programmes printer printer_state typed_numbers)
+  targets=(settings encode normaliser qr logo png_logo jpeg_logo bmp_logo programmes printer printer_state typed_numbers)
 fi
 jobs=${FUZZ_JOBS:-2}
 build=${QUORVAN_FUZZ_BUILD:-build/fuzz}
@@ -40,7 +40,7 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 # Inputs the programmes or the printer take in one piece can be large.
 maxLen() {
   case $1 in
-    logo | printer | printer_state) echo 16384 ;;
+    logo | png_logo | jpeg_logo | bmp_logo | printer | printer_state) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package the project needs (build, both flavours,
 # tests, benchmarks, clang 16 with libFuzzer for the fuzz targets, CUPS for
-# the print-queue link and its tests, NSIS, dpkg and python3-markdown, for
+# the print-queue link and its tests, NSIS, dpkg, lintian and python3-markdown, for
 # the guide's HTML, for the packages). Safe to run again: only missing
 # packages are installed. The CUPS scheduler is not used: the tests start
 # their own.
@@ -17,7 +17,7 @@ packages=(
   zbar-tools libqrencode-dev netcat-openbsd python3
   libutf8proc-dev
   clang-16 libclang-rt-16-dev
-  libcups2-dev cups-daemon cups-client cups nsis dpkg-dev
+  libcups2-dev cups-daemon cups-client cups nsis dpkg-dev lintian
   python3-markdown
 )
 

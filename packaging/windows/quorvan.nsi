@@ -1,5 +1,5 @@
 ; The Windows installer of Quorvan: a per-user install (no administrator
-; rights), a Start-menu shortcut and an uninstaller.
+; rights) after the licence page, a Start-menu shortcut and an uninstaller.
 ;
 ; makensis -INPUTCHARSET UTF8 -DVERSION=x.y.z -DSTAGE=DIR -DOUTFILE=FILE -DICON=FILE quorvan.nsi
 ;   STAGE holds the files of the zip package (scripts/package.sh).
@@ -43,6 +43,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "© ${APP}"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\đọc trước.txt"
 
 !insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
 !insertmacro MUI_PAGE_FINISH
@@ -98,6 +99,8 @@ Section "Quorvan"
   File "${STAGE}\quorvan-cli.exe"
   File "${STAGE}\quorvan-printer.exe"
   File "${STAGE}\README.md"
+  File "${STAGE}\LICENSE.txt"
+  File "${STAGE}\THIRD-PARTY-NOTICES.txt"
   File "${STAGE}\đọc trước.txt"
   File "${STAGE}\huong-dan.html"
   ; The files of examples/, named one by one so that the uninstaller
@@ -128,6 +131,8 @@ Section "Uninstall"
   Delete "$INSTDIR\quorvan-cli.exe"
   Delete "$INSTDIR\quorvan-printer.exe"
   Delete "$INSTDIR\README.md"
+  Delete "$INSTDIR\LICENSE.txt"
+  Delete "$INSTDIR\THIRD-PARTY-NOTICES.txt"
   Delete "$INSTDIR\đọc trước.txt"
   Delete "$INSTDIR\huong-dan.html"
   !insertmacro Designs Delete "$INSTDIR\examples"

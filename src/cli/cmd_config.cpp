@@ -67,7 +67,7 @@ int cmdConfig(Args& a) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   // The file ends without a newline; only a terminal gets one, for the prompt.
   if (isTerminal(stdout)) std::fputc('\n', stdout);
-  return std::fflush(stdout) == 0 ? kOk : kFailed;
+  return kOk;
 }
 
 }  // namespace qv::cli

@@ -46,7 +46,7 @@ int cmdEncode(Args& a) {
   if (!text) return kFailed;
   const std::string hex = toHex(encodeVN(*text, kind));
   std::printf("%s\n", hex.c_str());
-  return std::fflush(stdout) == 0 ? kOk : kFailed;
+  return kOk;
 }
 
 }  // namespace qv::cli

@@ -36,14 +36,14 @@ constexpr const char* kUsageText =
     "Exit status: 0 done, 1 the data does not fit (more is not even read) or\n"
     "the file cannot be written, 2 bad options.\n";
 
-bool writeRows(const QR& q) {
+void writeRows(const QR& q) {
   std::string out;
   out.reserve(static_cast<size_t>(q.Size()) * static_cast<size_t>(q.Size() + 1));
   for (int y = 0; y < q.Size(); ++y) {
     for (std::uint8_t dark : q.row(y)) out += dark ? '1' : '0';
     out += '\n';
   }
-  return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0;
+  std::fwrite(out.data(), 1, out.size(), stdout);
 }
 
 std::string pngOf(const QR& q, int scale) {
@@ -89,10 +89,7 @@ int cmdQr(Args& a) {
     return kFailed;
   }
   if (png) return writeOutput(a, *png, pngOf(*symbol, scale)) ? kOk : kFailed;
-  if (!writeRows(*symbol)) {
-    std::fprintf(stderr, "quorvan-cli qr: cannot write standard output\n");
-    return kFailed;
-  }
+  writeRows(*symbol);
   return kOk;
 }
 

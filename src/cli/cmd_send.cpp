@@ -1,10 +1,10 @@
 // quorvan-cli send: a job sent to one printer or to many at once, with the
 // texts the window shows for it.
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -32,15 +32,20 @@ constexpr std::string_view kUsageText =
     "  --host ADDR[:PORT]  a LAN printer programmed from the settings file named\n"
     "                 before it (or the first one), in place of the file's own\n"
     "                 link; PORT defaults to the file's port. Any number of times.\n"
+    "                 One printer named twice, however its address is written\n"
+    "                 (127.0.0.1, 127.1, localhost), is refused: the hosts are\n"
+    "                 resolved before anything is sent.\n"
     "  --upload       upload the ticket template (the default); on success\n"
     "                 today's date is recorded as lastUpload in the settings file\n"
     "                 (with several printers: once all printers of that file\n"
-    "                 were programmed)\n"
+    "                 were programmed), changing only that value of the file\n"
+    "                 as it is then\n"
     "  --test         print one test ticket\n"
     "  --kind-test    print the ticket in the three encodings\n"
     "  --queue-off    switch the printer's numbering mode off\n"
     "  --now TIME     local time the ticket is built for (default: now)\n"
-    "  --parallel N   printers served at the same time (1 to 64, default 8)\n"
+    "  --parallel N   printers served at the same time (1 to 64, default 8; fewer\n"
+    "                 when the system cannot start that many threads)\n"
     "  --no-journal   write no journal line (below)\n"
     "One printer: progress goes to standard error; the outcome, as the window\n"
     "shows it, to standard output, or \"Lỗi: ...\" to standard error.\n"
@@ -131,17 +136,14 @@ std::vector<Loaded> loadAll(const Args& a, const std::vector<SettingsGroup>& gro
   return out;
 }
 
-// The printers of every file, in command-line order. A printer named twice
-// is refused: two jobs at once would mix their blocks on it.
-std::vector<Printer> printersOf(Args& a, const std::vector<Loaded>& files) {
+// The printers of every file, in command-line order.
+std::vector<Printer> printersOf(const std::vector<Loaded>& files) {
   std::vector<Printer> out;
-  std::set<std::string> seen;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const Loaded& f = files[i];
     const Config base = f.cfg.value_or(Config{});
     auto add = [&](Config c, const std::string& typed) {
       std::string target = f.cfg ? linkTarget(c) : typed;
-      if (f.cfg && !seen.insert(target).second) a.error("printer " + target + " is named twice");
       if (files.size() > 1 && target != f.group.file) target += " (" + f.group.file + ")";
       out.push_back({i, std::move(c), std::move(target)});
     };
@@ -157,17 +159,53 @@ std::vector<Printer> printersOf(Args& a, const std::vector<Loaded>& files) {
   return out;
 }
 
+// What names a printer: its link as written and, for the LAN, every address
+// it resolves to, so that one printer under two spellings ("127.1",
+// "localhost") is seen as one. Empty for a file that cannot be read.
+std::vector<std::vector<std::string>> printerNames(const std::vector<Loaded>& files,
+                                                   const std::vector<Printer>& printers, std::size_t parallel) {
+  std::vector<std::vector<std::string>> names(printers.size());
+  if (printers.size() < 2) return names;
+  // Names are looked up in parallel: a name that does not resolve costs the
+  // connection limit, and it must not cost that once per printer in turn.
+  forEachParallel(printers.size(), parallel, [&](std::size_t i) {
+    const Printer& p = printers[i];
+    if (!files[p.source].cfg) return;
+    names[i].push_back(linkTarget(p.cfg));
+    if (p.cfg.ConnType == "tcp")
+      for (std::string& a : tcpAddresses(p.cfg.Host, p.cfg.Port)) names[i].push_back(std::move(a));
+  });
+  return names;
+}
+
+// A printer named twice is refused, however it is spelled: two jobs at once
+// would mix their blocks on it.
+void refuseTwice(Args& a, const std::vector<Printer>& printers, const std::vector<std::vector<std::string>>& names) {
+  for (std::size_t i = 0; i < printers.size(); ++i)
+    for (std::size_t j = 0; j < i; ++j) {
+      const auto same = std::ranges::find_first_of(names[i], names[j]);
+      if (same == names[i].end()) continue;
+      const std::string first = linkTarget(printers[j].cfg), second = linkTarget(printers[i].cfg);
+      if (first == second)
+        a.error("printer " + first + " is named twice");
+      else
+        a.error("printers " + first + " and " + second + " are one printer (" + *same + "): name it once");
+      return;
+    }
+}
+
 int failed(const std::string& message) {
   std::fprintf(stderr, "Lỗi: %s\n", message.c_str());
   return kFailed;
 }
 
-// Records today's upload in a settings file; the printers are programmed
-// either way, only the record of it can be missing.
-void recordUpload(const Args& a, Config c, const std::string& path) {
-  c.LastUpload = ymd(localNow());
-  if (!saveConfigTo(c, path))
-    std::fprintf(stderr, "quorvan-cli %s: cannot save the upload date to %s\n", a.command().c_str(), path.c_str());
+// Records today's upload in a settings file as it is now, keeping what was
+// saved there while the job ran; the printers are programmed either way,
+// only the record of it can be missing.
+void recordUpload(const Args& a, const std::string& path) {
+  if (Status done = recordLastUpload(path, ymd(localNow())); !done)
+    std::fprintf(stderr, "quorvan-cli %s: cannot save the upload date to %s (%s)\n", a.command().c_str(), path.c_str(),
+                 done.error().msg.c_str());
 }
 
 // One printer, as the window does it.
@@ -189,7 +227,7 @@ int sendOne(const Args& a, Job job, const Loaded& file, const Printer& p, JobJou
   journal.note(file.path, target, sent ? "" : sent.error().msg, since(start));
   if (!sent) return failed(sent.error().msg);
   std::printf("%s\n", doneText(texts, localNow()).c_str());
-  if (job == Job::Upload) recordUpload(a, *file.cfg, file.path);
+  if (job == Job::Upload) recordUpload(a, file.path);
   return kOk;
 }
 
@@ -200,7 +238,7 @@ int sendMany(const Args& a, Job job, const std::vector<Loaded>& files, const std
   std::fprintf(stderr, "%s\n", texts.working);
   std::mutex out;  // one line at a time on either stream
   std::vector<char> ok(printers.size(), 0);
-  forEachParallel(printers.size(), parallel, [&](std::size_t i) {
+  const std::size_t workers = forEachParallel(printers.size(), parallel, [&](std::size_t i) {
     const Printer& p = printers[i];
     const Loaded& file = files[p.source];
     LinkOptions o;
@@ -218,13 +256,16 @@ int sendMany(const Args& a, Job job, const std::vector<Loaded>& files, const std
     std::fflush(stdout);
   });
 
+  if (workers < std::min(parallel, printers.size()))
+    std::fprintf(stderr, "quorvan-cli %s: only %zu of %zu printers could be served at a time (no more threads)\n",
+                 a.command().c_str(), workers, std::min(parallel, printers.size()));
   std::size_t good = 0;
   for (char k : ok) good += k != 0;
   if (job == Job::Upload) {
     for (std::size_t f = 0; f < files.size(); ++f) {
       bool all = files[f].cfg.has_value();
       for (std::size_t i = 0; i < printers.size(); ++i) all = all && (printers[i].source != f || ok[i]);
-      if (all) recordUpload(a, *files[f].cfg, files[f].path);
+      if (all) recordUpload(a, files[f].path);
     }
   }
   std::printf("%zu printers programmed, %zu failed\n", good, printers.size() - good);
@@ -249,7 +290,8 @@ int cmdSend(Args& a) {
   if (a.bad() || !now || !parallel) return kUsage;
 
   const std::vector<Loaded> files = loadAll(a, *groups, *now, job);
-  const std::vector<Printer> printers = printersOf(a, files);
+  const std::vector<Printer> printers = printersOf(files);
+  refuseTwice(a, printers, printerNames(files, printers, *parallel));
   if (a.bad()) return kUsage;
   if (printers.size() == 1) return sendOne(a, job, files[0], printers[0], journal);
   return sendMany(a, job, files, printers, *parallel, journal);

@@ -24,6 +24,8 @@ constexpr std::string_view kUsageText =
     "  --kind-test    print the ticket in the three encodings\n"
     "  --queue-off    switch the printer's numbering mode off\n"
     "  --raw FILE     write the bytes of all steps, one after the other, to FILE\n"
+    "                 (in one step, through a temporary file beside it: a failed\n"
+    "                 write leaves FILE as it was)\n"
     "  --no-journal   taken as send takes it; steps talks to no printer and so\n"
     "                 never writes a journal line\n"
     "Exit status: 0 done, 1 the job could not be built (message on standard\n"
@@ -54,14 +56,7 @@ int cmdSteps(Args& a) {
   if (rawFile) {
     Bytes all;
     for (const step& s : *steps) all += s.data;
-    std::FILE* f = std::fopen(rawFile->c_str(), "wb");
-    bool ok = f && std::fwrite(all.data(), 1, all.size(), f) == all.size();
-    if (f && std::fclose(f) != 0) ok = false;
-    if (!ok) {
-      std::fprintf(stderr, "quorvan-cli %s: cannot write %s\n", a.command().c_str(), rawFile->c_str());
-      return kUsage;
-    }
-    return kOk;
+    return writeOutput(a, *rawFile, all) ? kOk : kUsage;
   }
   for (const step& s : *steps) std::printf("%s %s\n", std::to_string(s.wait.count()).c_str(), toHex(s.data).c_str());
   return kOk;

@@ -1,5 +1,8 @@
 // quorvan-cli: the command-line front end on the same core as the window.
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,9 +36,24 @@ void printUsage(std::FILE* to) {
   std::fprintf(to, "\nRun 'quorvan-cli <command> --help' for the options of a command.\n");
 }
 
-}  // namespace
+// Standard output is buffered: a write that the system refuses (a full
+// disk, /dev/full) may only show when the buffer is flushed or the stream
+// closed. Every command ends here, so that a lost result never exits 0.
+int closeOutput(std::string_view command, int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  int err = errno;
+  const bool clean = std::ferror(stdout) == 0;  // an earlier write failed
+  const bool closed = std::fclose(stdout) == 0;
+  if (!closed && err == 0) err = errno;
+  if (flushed && clean && closed) return status;
+  const std::string reason = err != 0 ? " (" + std::string(std::strerror(err)) + ")" : "";
+  std::fprintf(stderr, "quorvan-cli%s%s: cannot write standard output%s\n", command.empty() ? "" : " ",
+               std::string(command).c_str(), reason.c_str());
+  return status == qv::cli::kOk ? qv::cli::kFailed : status;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
   if (argc < 2) {
     printUsage(stderr);
     return qv::cli::kUsage;
@@ -57,4 +75,12 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "quorvan-cli: unknown command %s (see --help)\n", argv[1]);
   return qv::cli::kUsage;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string_view command = argc >= 2 ? std::string_view(argv[1]) : std::string_view();
+  const bool known = std::ranges::any_of(kCommands, [&](const Command& c) { return command == c.name; });
+  return closeOutput(known ? command : std::string_view(), run(argc, argv));
 }

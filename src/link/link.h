@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/error.h"
 #include "link/step.h"
@@ -60,6 +61,14 @@ std::string tcpAddress(const std::string& host, std::int64_t port);
 // Where a block of these settings goes, for progress lines: the TCP address,
 // or the print queue's name in double quotes.
 std::string linkTarget(const Config& c);
+
+// The addresses sendTCP would try for host and port, resolved the same way
+// (a host name within connectLimit), each as net::addressText writes it
+// ("127.0.0.1:9100"), in the resolver's order: the same printer gives the
+// same text however its address is spelled ("127.1", "localhost",
+// "0x7f.0.0.1"). Empty for an empty host, a port outside 1..65535, or a
+// name that does not resolve in time.
+std::vector<std::string> tcpAddresses(const std::string& host, std::int64_t port, const LinkOptions& o = {});
 
 // One block over a new TCP connection.
 // Fails with "chưa nhập địa chỉ IP máy in" for an empty host; with

@@ -121,6 +121,15 @@ milliseconds writeLimitFor(std::size_t size, const LinkOptions& o) {
 
 }  // namespace
 
+std::vector<std::string> tcpAddresses(const std::string& host, std::int64_t port, const LinkOptions& o) {
+  if (host.empty() || port < 1 || port > 65535) return {};
+  const Timer t{o.now ? o.now : [] { return Clock::now(); }};
+  std::vector<std::string> out;
+  for (const net::Addr& a : resolveWithin(host, static_cast<int>(port), t.now() + o.connectLimit, t))
+    out.push_back(net::addressText(a));
+  return out;
+}
+
 Status sendTCP(const std::string& host, std::int64_t port, const Bytes& data, const LinkOptions& o) {
   if (host.empty()) return fail("chưa nhập địa chỉ IP máy in");
   const Timer t{o.now ? o.now : [] { return Clock::now(); }};

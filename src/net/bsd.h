@@ -20,7 +20,9 @@
 // No other file includes it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +47,14 @@ int portOf(const sockaddr_storage& a) {
 
 std::string peerText(const sockaddr_storage& a) {
   char buf[INET6_ADDRSTRLEN] = "?";
-  if (a.ss_family == AF_INET)
+  if (a.ss_family == AF_INET) {
     inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(&a)->sin_addr, buf, sizeof buf);
-  else
-    inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(&a)->sin6_addr, buf, sizeof buf);
-  return addressText(buf, portOf(a));
+    return addressText(buf, portOf(a));
+  }
+  const auto* v6 = reinterpret_cast<const sockaddr_in6*>(&a);
+  inet_ntop(AF_INET6, &v6->sin6_addr, buf, sizeof buf);
+  const std::string scope = v6->sin6_scope_id != 0 ? "%" + std::to_string(v6->sin6_scope_id) : "";
+  return addressText(buf + scope, portOf(a));
 }
 
 const sockaddr* raw(const Addr& a) { return reinterpret_cast<const sockaddr*>(a.sockaddr.data()); }
@@ -57,6 +62,12 @@ socklen_t rawSize(const Addr& a) { return static_cast<socklen_t>(a.sockaddr.size
 
 }  // namespace
 }  // namespace bsd
+
+std::string addressText(const Addr& a) {
+  sockaddr_storage s{};
+  std::memcpy(&s, a.sockaddr.data(), std::min(a.sockaddr.size(), sizeof s));
+  return bsd::peerText(s);
+}
 
 std::vector<Addr> resolve(const std::string& host, int port, bool numericOnly) {
   startup();

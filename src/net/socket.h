@@ -59,6 +59,11 @@ bool isLoopback(const std::string& host);
 // whenever the host holds a colon (as an IPv6 literal does).
 std::string addressText(std::string_view host, std::int64_t port);
 
+// A resolved address in the same form, the host in its standard numeric
+// spelling ("127.0.0.1:9100", "[::1]:9100"), an IPv6 scope as "%N" after
+// the host: two addresses are the same exactly when their texts are.
+std::string addressText(const Addr& a);
+
 // An owned socket, closed when destroyed; empty (not valid) by default and
 // after a move.
 class Socket {

@@ -1,8 +1,6 @@
 #pragma once
 // Pieces of loadLogo shared by the portable part and the platform parts.
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,10 +10,13 @@
 
 namespace qv {
 
-// Images past this many pixels are refused before decoding.
+// Images past this many pixels, or wider or taller than this, are refused
+// from their header, before their pixels are read.
 inline constexpr std::int64_t kMaxLogoPixels = std::int64_t{64} << 20;
-// Files past this size are not read whole.
-inline constexpr std::int64_t kMaxLogoFileBytes = std::int64_t{512} << 20;
+inline constexpr std::uint32_t kMaxLogoSide = 65535;
+// Files past this size are refused from their size, unread: no logo needs
+// more (a 64-megapixel photograph is a fraction of it).
+inline constexpr std::int64_t kMaxLogoFileBytes = std::int64_t{64} << 20;
 
 inline constexpr const char* kMsgBmpUnreadable = "không đọc được file logo %s";
 inline constexpr const char* kMsgBmpInvalid = "file logo không hợp lệ";
@@ -47,29 +48,21 @@ struct BmpHeader {
 std::optional<BmpHeader> bmpHeader(std::string_view bytes);
 
 // Refuses, with the BMP messages, a header without width or height
-// ("file logo không hợp lệ"), one declaring more than kMaxLogoPixels, and a
+// ("file logo không hợp lệ"), one declaring more than kMaxLogoPixels or a
+// side over kMaxLogoSide, and a
 // file too short for the uncompressed rows it declares (both "không đọc
 // được file logo %s", name being the file name).
 Status checkBmp(const BmpHeader& h, std::int64_t fileSize, std::string_view name);
 
-// Decodes a whole BMP file (1-, 4-, 8-, 16-, 24- and 32-bit, rows from the
-// bottom or the top; alpha ignored) after checkBmp, with the BMP messages.
-Result<rgba> decodeBmp(std::string_view bytes, std::string_view name);
+// The BMP file at path through decodeBmp (bmp_decode.h), with the BMP
+// messages; a file over kMaxLogoFileBytes, or that is not a regular file,
+// is refused unread.
+Result<rgba> decodeBmpFile(const std::string& path);
 
-// Owns an open file.
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens for binary reading a path given in UTF-8; nothing on failure, and
-// for anything but a file on a disk (a device, a pipe). Windows' BMP path.
-File openLogoFile(const std::string& path);
-
-// The whole file, or nothing when it cannot be read or passes `limit` bytes.
-// A file whose size can be told is read with one read into a buffer of that
-// size.
-std::optional<std::string> readAll(std::FILE* f, std::int64_t limit);
+// A PNG or JPEG file by its content (png_decode.h, jpeg_decode.h); anything
+// else is "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)".
+class LogoBytes;
+Result<rgba> decodeLogo(LogoBytes& in);
 
 // The platform's BMP path: the file as a top-down blue-green-red-0 raster,
 // or the BMP messages.

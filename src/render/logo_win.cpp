@@ -2,49 +2,39 @@
 // pixels converted to 32-bit top-down rows against the screen context.
 #include <windows.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <io.h>
 #include <string>
 
 #include "base/scoped_win.h"
 #include "base/wintext.h"
 #include "render/dib_win.h"
+#include "render/logo_bytes.h"
 #include "render/logo_internal.h"
+#include "render/logo_reduce.h"
+#include "settings/fileio.h"
 
 namespace qv {
-
-File openLogoFile(const std::string& path) {
-  File f(_wfopen(u16(path).c_str(), L"rb"));
-  // CON, a pipe, a serial port: never read (reading one may wait forever).
-  if (f && GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(f.get())))) != FILE_TYPE_DISK) return nullptr;
-  return f;
-}
 
 Result<rgba> loadBmpLogo(const std::string& path) {
   const std::string name = logoFileName(path);
   auto unreadable = [&] { return fail(fillMsg(kMsgBmpUnreadable, {name})); };
   // The header and the file's size are looked at first: a damaged or huge
-  // file is refused before the loader allocates it, and top-down files,
-  // which LoadImageW refuses (Windows 10 and later) or loads black (Wine),
-  // are read whole and decoded here. Others are read once, by LoadImageW.
-  File f = openLogoFile(path);
-  if (!f) return unreadable();
+  // file is refused before the loader allocates it. Files with rows from
+  // the top, which LoadImageW refuses (Windows 10 and later) or loads black
+  // (Wine), and files kept smaller than they are (logo_reduce.h), which
+  // LoadImageW would load whole, are decoded here. Others are read by
+  // LoadImageW.
   {
-    std::int64_t size = -1;
-    if (_fseeki64(f.get(), 0, SEEK_END) == 0) size = _ftelli64(f.get());
-    if (size < 0 || size > kMaxLogoFileBytes || _fseeki64(f.get(), 0, SEEK_SET) != 0) return unreadable();
-    std::string head(64, '\0');
-    head.resize(std::fread(head.data(), 1, head.size(), f.get()));
-    if (std::ferror(f.get())) return unreadable();
-    if (std::optional<BmpHeader> hd = bmpHeader(head)) {
-      if (Status ok = checkBmp(*hd, size, name); !ok) return fail(ok.error().msg);
-      if (hd->h < 0) {
-        std::rewind(f.get());
-        std::optional<std::string> bytes = readAll(f.get(), kMaxLogoFileBytes);
-        if (!bytes) return unreadable();
-        return decodeBmp(*bytes, name);
-      }
+    std::expected<files::FileReader, files::ReadFault> file = files::FileReader::open(path, kMaxLogoFileBytes);
+    if (!file) return unreadable();
+    LogoBytes in(*file);
+    std::uint8_t head[64];
+    const std::size_t got = in.read(head, sizeof head);
+    if (std::optional<BmpHeader> hd = bmpHeader(std::string_view(reinterpret_cast<const char*>(head), got))) {
+      if (Status ok = checkBmp(*hd, file->size(), name); !ok) return fail(ok.error().msg);
+      const auto w = static_cast<std::uint32_t>(hd->w), h = static_cast<std::uint32_t>(std::abs(hd->h));
+      if (hd->h < 0 || keptSize(w, h) != KeptSize{w, h}) return decodeBmpFile(path);
     }
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 // PNG files of rasters, for the command-line tools and the tests.
+#include <cstdint>
+#include <span>
 #include <string>
 
 #include "render/types.h"
@@ -14,6 +16,14 @@ std::string ticketPng(const Ticket& t);
 // raster of height 0 gives a 1-row white image of its width (PNG has no
 // empty images); empty when the width is 0.
 std::string monoPng(const Mono& m);
+
+// The PNG bytes of a black-and-white image given as packed rows, the same
+// 8-bit grey file monoPng writes, made a row at a time: the memory it takes
+// is the packed rows and the compressed file, whatever the picture's size.
+// rows holds h rows of (w + 7) / 8 bytes each, the leftmost dot in the most
+// significant bit of its byte, a set bit black. Empty when w or h is not
+// positive or rows is shorter than that.
+std::string packedMonoPng(int w, int h, std::span<const std::uint8_t> rows);
 
 // The PNG bytes of an 8-bit grey image of w × h samples, row-major; empty
 // for an empty image.

@@ -10,19 +10,16 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "render/logo_internal.h"
+#include "render/logo_reduce.h"
 
 namespace qv {
 
 namespace {
 
 using Byte = std::uint8_t;
-
-// Wider sides are taken for damage (stb_image draws the same line).
-constexpr std::uint32_t kMaxSide = std::uint32_t{1} << 24;
-// Deflate spends at least two bits on 258 bytes: no stream inflates more.
-constexpr std::uint64_t kMaxInflateRatio = 1032;
 
 constexpr std::uint32_t tag(const char (&s)[5]) {
   return std::uint32_t{static_cast<Byte>(s[0])} << 24 | std::uint32_t{static_cast<Byte>(s[1])} << 16 |
@@ -34,26 +31,6 @@ std::uint32_t be32(const Byte* p) {
 }
 
 std::uint32_t be16(const Byte* p) { return std::uint32_t{p[0]} << 8 | p[1]; }
-
-struct Chunk {
-  std::uint32_t type = 0;
-  const Byte* data = nullptr;
-  std::uint32_t len = 0;
-};
-
-// The chunk starting at `pos`, advancing `pos` past it; false when its
-// header or data would run past the end. A missing CRC shows as a missing
-// next chunk.
-bool nextChunk(std::string_view file, size_t& pos, Chunk& c) {
-  if (pos > file.size() || file.size() - pos < 8) return false;
-  const auto* p = reinterpret_cast<const Byte*>(file.data()) + pos;
-  c.len = be32(p);
-  c.type = be32(p + 4);
-  if (c.len > file.size() - pos - 8) return false;
-  c.data = p + 8;
-  pos += size_t{12} + c.len;
-  return true;
-}
 
 // What the header chunks say about the pixels.
 struct Image {
@@ -68,8 +45,6 @@ struct Image {
   // PLTE with the tRNS alpha: red, green, blue, alpha per entry.
   int paletteSize = 0;
   std::array<Byte, 256 * 4> palette{};
-  size_t firstIdat = 0;  // offset of the first IDAT chunk
-  std::uint64_t idatBytes = 0;
 };
 
 int channelsOf(int colour, int depth) {
@@ -89,112 +64,41 @@ int channelsOf(int colour, int depth) {
   }
 }
 
-bool readHeader(const Chunk& c, Image& im) {
-  if (c.type != tag("IHDR") || c.len != 13) return false;
-  im.w = be32(c.data);
-  im.h = be32(c.data + 4);
-  im.depth = c.data[8];
-  im.colour = c.data[9];
+bool readHeader(const Byte* d, std::uint32_t len, Image& im) {
+  if (len != 13) return false;
+  im.w = be32(d);
+  im.h = be32(d + 4);
+  im.depth = d[8];
+  im.colour = d[9];
   im.channels = channelsOf(im.colour, im.depth);
-  if (im.channels == 0 || c.data[10] != 0 || c.data[11] != 0 || c.data[12] > 1) return false;
-  im.interlaced = c.data[12] == 1;
-  if (im.w == 0 || im.h == 0 || im.w > kMaxSide || im.h > kMaxSide) return false;
+  if (im.channels == 0 || d[10] != 0 || d[11] != 0 || d[12] > 1) return false;
+  im.interlaced = d[12] == 1;
+  if (im.w == 0 || im.h == 0 || im.w > kMaxLogoSide || im.h > kMaxLogoSide) return false;
   return std::int64_t{im.w} * im.h <= kMaxLogoPixels;
 }
 
-// Walks every chunk up to IEND and keeps what the pixels need.
-bool readChunks(std::string_view file, Image& im) {
-  if (file.substr(0, 8) != std::string_view("\x89PNG\r\n\x1a\n", 8)) return false;
-  size_t pos = 8;
-  Chunk c;
-  if (!nextChunk(file, pos, c) || !readHeader(c, im)) return false;
-  bool plte = false, trns = false;
-  for (;;) {
-    const size_t at = pos;
-    if (!nextChunk(file, pos, c)) return false;
-    const bool afterIdat = im.firstIdat != 0;
-    switch (c.type) {
-      case tag("PLTE"):
-        if (plte || afterIdat || c.len > 256 * 3 || c.len % 3 != 0) return false;
-        plte = true;
-        im.paletteSize = static_cast<int>(c.len / 3);
-        for (int i = 0; i < im.paletteSize; ++i) {
-          im.palette[i * 4 + 0] = c.data[i * 3 + 0];
-          im.palette[i * 4 + 1] = c.data[i * 3 + 1];
-          im.palette[i * 4 + 2] = c.data[i * 3 + 2];
-          im.palette[i * 4 + 3] = 255;
-        }
-        break;
-      case tag("tRNS"):
-        if (trns || afterIdat) return false;
-        trns = true;
-        if (im.colour == 3) {
-          if (!plte || c.len > static_cast<std::uint32_t>(im.paletteSize)) return false;
-          for (std::uint32_t i = 0; i < c.len; ++i) im.palette[i * 4 + 3] = c.data[i];
-        } else {
-          if (im.colour == 4 || im.colour == 6 || c.len != 2u * im.channels) return false;
-          im.keyed = true;
-          for (int k = 0; k < im.channels; ++k) im.key[k] = be16(c.data + 2 * k);
-        }
-        break;
-      case tag("IDAT"):
-        if (im.colour == 3 && im.paletteSize == 0) return false;
-        if (!afterIdat) im.firstIdat = at;
-        im.idatBytes += c.len;
-        break;
-      case tag("IEND"):
-        return afterIdat;
-      case tag("IHDR"):
-        return false;
-      default:
-        // Ancillary chunks (lower-case first letter) can be skipped; a
-        // critical one we do not know changes what the data means.
-        if ((c.type & (std::uint32_t{1} << 29)) == 0) return false;
-        break;
-    }
+bool readPalette(const Byte* d, std::uint32_t len, Image& im) {
+  if (len > 256 * 3 || len % 3 != 0) return false;
+  im.paletteSize = static_cast<int>(len / 3);
+  for (int i = 0; i < im.paletteSize; ++i) {
+    im.palette[i * 4 + 0] = d[i * 3 + 0];
+    im.palette[i * 4 + 1] = d[i * 3 + 1];
+    im.palette[i * 4 + 2] = d[i * 3 + 2];
+    im.palette[i * 4 + 3] = 255;
   }
+  return true;
 }
 
-struct Inflater {
-  z_stream zs{};
-  bool ready = false;
-  Inflater() { ready = inflateInit(&zs) == Z_OK; }
-  ~Inflater() {
-    if (ready) inflateEnd(&zs);
+bool readTransparency(const Byte* d, std::uint32_t len, bool plte, Image& im) {
+  if (im.colour == 3) {
+    if (!plte || len > static_cast<std::uint32_t>(im.paletteSize)) return false;
+    for (std::uint32_t i = 0; i < len; ++i) im.palette[i * 4 + 3] = d[i];
+    return true;
   }
-  Inflater(const Inflater&) = delete;
-  Inflater& operator=(const Inflater&) = delete;
-};
-
-// Inflates the IDAT chunks into out[0, size). The buffer holds one byte more
-// than the rows need, so that a stream going on past them is caught without
-// inflating it any further.
-bool inflateRows(std::string_view file, const Image& im, Byte* out, std::uint64_t size) {
-  if (size + 1 > UINT_MAX) return false;
-  Inflater z;
-  // The Adler-32 of the rows is not checked (stb_image never did): summing
-  // them costs a fifth of the whole decode, and damage that leaves the
-  // deflate stream sound and of the right length is not worth that here.
-  if (!z.ready || inflateValidate(&z.zs, 0) != Z_OK) return false;
-  z.zs.next_out = out;
-  z.zs.avail_out = static_cast<uInt>(size + 1);
-  size_t pos = im.firstIdat;
-  Chunk c;
-  bool ended = false;
-  while (!ended && nextChunk(file, pos, c) && c.type != tag("IEND")) {
-    if (c.type != tag("IDAT")) continue;
-    z.zs.next_in = const_cast<Byte*>(c.data);
-    z.zs.avail_in = c.len;
-    while (z.zs.avail_in > 0) {
-      const int r = inflate(&z.zs, Z_NO_FLUSH);
-      if (r == Z_STREAM_END) {
-        ended = true;
-        break;
-      }
-      if (r != Z_OK || z.zs.avail_out == 0) return false;
-    }
-  }
-  return ended && z.zs.total_out == size;
+  if (im.colour == 4 || im.colour == 6 || len != 2u * im.channels) return false;
+  im.keyed = true;
+  for (int k = 0; k < im.channels; ++k) im.key[k] = be16(d + 2 * k);
+  return true;
 }
 
 // Scanline filters, undone in place. `bpp` bytes make one pixel (at least
@@ -420,55 +324,197 @@ std::uint64_t rowBytes(const Image& im, std::uint32_t pixels) {
   return (std::uint64_t{pixels} * im.channels * im.depth + 7) / 8;
 }
 
-}  // namespace
 
-Result<rgba> decodePngLogo(std::string_view bytes) {
-  auto undecodable = [] { return fail(kMsgUndecodable); };
-  Image im;
-  if (!readChunks(bytes, im)) return undecodable();
-
-  const Pass* passes = im.interlaced ? kAdam7 : kWhole;
-  const int passCount = im.interlaced ? 7 : 1;
-  std::uint64_t rawSize = 0;
-  for (int p = 0; p < passCount; ++p) {
-    const std::uint32_t pw = passSide(im.w, passes[p].x0, passes[p].dx);
-    const std::uint32_t ph = passSide(im.h, passes[p].y0, passes[p].dy);
-    if (pw != 0 && ph != 0) rawSize += (rowBytes(im, pw) + 1) * ph;
+struct Inflater {
+  z_stream zs{};
+  bool ready = false;
+  Inflater() { ready = inflateInit(&zs) == Z_OK; }
+  ~Inflater() {
+    if (ready) inflateEnd(&zs);
   }
-  // A header promising more rows than the data could hold is refused
-  // before the rows are allocated.
-  if (rawSize > im.idatBytes * kMaxInflateRatio) return undecodable();
-  std::unique_ptr<Byte[]> raw(new (std::nothrow) Byte[rawSize + 1]);
-  if (!raw || !inflateRows(bytes, im, raw.get(), rawSize)) return undecodable();
+  Inflater(const Inflater&) = delete;
+  Inflater& operator=(const Inflater&) = delete;
+};
 
-  RowWriter writer(im);
-  if (!writer.ready()) return undecodable();
-  rgba out;
-  out.w = static_cast<int>(im.w);
-  out.h = static_cast<int>(im.h);
-  out.pix.resize(size_t{im.w} * im.h * 4);
-  const size_t bpp = im.depth * im.channels >= 8 ? static_cast<size_t>(im.depth * im.channels / 8) : 1;
-  Byte* row = raw.get();
-  for (int p = 0; p < passCount; ++p) {
-    const Pass& ps = passes[p];
-    const std::uint32_t pw = passSide(im.w, ps.x0, ps.dx);
-    const std::uint32_t ph = passSide(im.h, ps.y0, ps.dy);
-    if (pw == 0 || ph == 0) continue;
-    const size_t n = rowBytes(im, pw);
-    const Byte* prior = nullptr;
-    for (std::uint32_t y = 0; y < ph; ++y, row += n + 1) {
-      int filter = row[0];
-      if (filter > kPaeth) return undecodable();
-      if (!prior)
-        filter = filter == kUp ? kNone : filter == kPaeth ? kSub : filter == kAverage ? kAverageFirst : filter;
-      Byte* cur = row + 1;
-      unfilter(bpp, filter, cur, prior, n);
-      Byte* dst = out.pix.data() + ((size_t{ps.y0} + size_t{y} * ps.dy) * im.w + ps.x0) * 4;
-      if (!writer.write(cur, pw, dst, size_t{ps.dx} * 4)) return undecodable();
-      prior = cur;
+// The image data, inflated a row at a time into two row buffers (the row
+// and the one above it, which the filters read), each row unfiltered and
+// handed to the Reducer as it completes: nothing in proportion to the
+// picture is held but what the Reducer keeps.
+class Rows {
+ public:
+  explicit Rows(const Image& im)
+      : im_(im), writer_(im), reducer_(im.w, im.h, im.w, im.h), passes_(im.interlaced ? kAdam7 : kWhole),
+        passCount_(im.interlaced ? 7 : 1) {
+    const size_t widest = rowBytes(im, im.w) + 1;
+    bpp_ = im.depth * im.channels >= 8 ? static_cast<size_t>(im.depth * im.channels / 8) : 1;
+    cur_.reset(new (std::nothrow) Byte[widest]);
+    prior_.reset(new (std::nothrow) Byte[widest]);
+    pixels_.reset(new (std::nothrow) Byte[size_t{im.w} * 4]);
+    ready_ = z_.ready && inflateValidate(&z_.zs, 0) == Z_OK && cur_ && prior_ && pixels_ && writer_.ready() &&
+             reducer_.ready();
+    // The Adler-32 of the rows is not checked (stb_image never did): summing
+    // them costs a fifth of the whole decode, and damage that leaves the
+    // deflate stream sound and of the right length is not worth that here.
+    if (ready_) startPass(0);
+  }
+
+  bool ready() const { return ready_; }
+
+  // Inflates one IDAT chunk's data. False when the data is damaged: not a
+  // sound zlib stream, more than the rows need, a bad filter or palette
+  // index.
+  bool feed(const Byte* data, size_t len) {
+    if (ended_) return true;  // what follows the stream is not looked at
+    z_.zs.next_in = const_cast<Byte*>(data);
+    z_.zs.avail_in = static_cast<uInt>(len);
+    while (z_.zs.avail_in > 0) {
+      const int r = inflate(&z_.zs, Z_NO_FLUSH);
+      if (r != Z_OK && r != Z_STREAM_END) return false;
+      // A full row is undone at once; a full spill byte is a stream that
+      // goes on past the rows.
+      if (z_.zs.avail_out == 0 && (done() || !rowDone())) return false;
+      if (r == Z_STREAM_END) {
+        ended_ = true;
+        return true;
+      }
+    }
+    return true;
+  }
+
+  // Once IEND was reached: the stream ended with exactly the rows.
+  Result<rgba> finish() {
+    if (!ended_ || !done()) return fail(kMsgUndecodable);
+    return reducer_.finish();
+  }
+
+ private:
+  bool done() const { return pass_ == passCount_; }
+
+  void aim() {
+    if (done()) {
+      // One byte of room past the rows: a stream going on is caught
+      // without inflating it any further.
+      z_.zs.next_out = &spill_;
+      z_.zs.avail_out = 1;
+    } else {
+      z_.zs.next_out = cur_.get();
+      z_.zs.avail_out = static_cast<uInt>(rowLen_ + 1);
     }
   }
-  return out;
+
+  void startPass(int p) {
+    for (pass_ = p; pass_ < passCount_; ++pass_) {
+      const Pass& ps = passes_[pass_];
+      pw_ = passSide(im_.w, ps.x0, ps.dx);
+      ph_ = passSide(im_.h, ps.y0, ps.dy);
+      if (pw_ != 0 && ph_ != 0) break;
+    }
+    row_ = 0;
+    rowLen_ = done() ? 0 : rowBytes(im_, pw_);
+    first_ = true;
+    aim();
+  }
+
+  // A row has come whole: undone, written and handed on. False for a bad
+  // filter type or palette index.
+  bool rowDone() {
+    int filter = cur_[0];
+    if (filter > kPaeth) return false;
+    if (first_)
+      filter = filter == kUp ? kNone : filter == kPaeth ? kSub : filter == kAverage ? kAverageFirst : filter;
+    unfilter(bpp_, filter, cur_.get() + 1, prior_.get() + 1, rowLen_);
+    const Pass& ps = passes_[pass_];
+    if (!writer_.write(cur_.get() + 1, pw_, pixels_.get(), 4)) return false;
+    reducer_.add(ps.y0 + row_ * ps.dy, pixels_.get(), pw_, ps.x0, ps.dx);
+    if (!reducer_.ready()) return false;
+    std::swap(cur_, prior_);
+    first_ = false;
+    if (++row_ == ph_)
+      startPass(pass_ + 1);
+    else
+      aim();
+    return true;
+  }
+
+  const Image& im_;
+  RowWriter writer_;
+  Reducer reducer_;
+  Inflater z_;
+  const Pass* passes_;
+  int passCount_;
+  int pass_ = 0;
+  std::uint32_t pw_ = 0, ph_ = 0, row_ = 0;
+  size_t rowLen_ = 0, bpp_ = 1;
+  bool first_ = true, ended_ = false, ready_ = false;
+  std::unique_ptr<Byte[]> cur_, prior_, pixels_;
+  Byte spill_ = 0;
+};
+
+// The chunks up to IEND, in order: the header chunks kept, the image data
+// inflated as it comes. Ancillary chunks are passed over unread; a critical
+// one we do not know changes what the data means.
+Result<rgba> readChunks(LogoBytes& in) {
+  auto undecodable = [] { return fail(kMsgUndecodable); };
+  Byte sig[8];
+  if (in.read(sig, 8) != 8 || std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) != 0) return undecodable();
+  Image im;
+  std::unique_ptr<Rows> rows;
+  bool plte = false, trns = false;
+  Byte small[256 * 3];  // the largest header chunk read whole (PLTE)
+  for (bool first = true;; first = false) {
+    Byte head[8];
+    if (in.read(head, 8) != 8) return undecodable();
+    const std::uint32_t len = be32(head), type = be32(head + 4);
+    if (len > in.size()) return undecodable();  // runs past the end
+    const bool kept = type == tag("IHDR") || type == tag("PLTE") || type == tag("tRNS");
+    if (kept && (len > sizeof small || in.read(small, len) != len)) return undecodable();
+    if (first != (type == tag("IHDR"))) return undecodable();
+    switch (type) {
+      case tag("IHDR"):
+        if (!readHeader(small, len, im)) return undecodable();
+        break;
+      case tag("PLTE"):
+        if (plte || rows || !readPalette(small, len, im)) return undecodable();
+        plte = true;
+        break;
+      case tag("tRNS"):
+        if (trns || rows || !readTransparency(small, len, plte, im)) return undecodable();
+        trns = true;
+        break;
+      case tag("IDAT"):
+        if (im.colour == 3 && im.paletteSize == 0) return undecodable();
+        if (!rows) {
+          rows = std::make_unique<Rows>(im);
+          if (!rows->ready()) return undecodable();
+        }
+        for (std::uint32_t left = len; left > 0;) {
+          const std::string_view part = in.peek().substr(0, left);
+          if (part.empty()) return undecodable();
+          if (!rows->feed(reinterpret_cast<const Byte*>(part.data()), part.size())) return undecodable();
+          in.take(part.size());
+          left -= static_cast<std::uint32_t>(part.size());
+        }
+        break;
+      case tag("IEND"):
+        // Its CRC, the file's last four bytes, is not needed.
+        if (!rows || !in.skip(len)) return undecodable();
+        return rows->finish();
+      default:
+        if ((type & (std::uint32_t{1} << 29)) == 0 || !in.skip(len)) return undecodable();
+        break;
+    }
+    // The CRC: a missing one shows as a missing next chunk.
+    in.skip(4);
+  }
+}
+
+}  // namespace
+
+Result<rgba> decodePngLogo(LogoBytes& in) { return readChunks(in); }
+
+Result<rgba> decodePngLogo(std::string_view bytes) {
+  LogoBytes in(bytes);
+  return readChunks(in);
 }
 
 }  // namespace qv

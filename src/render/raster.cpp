@@ -61,6 +61,7 @@ class Fonts {
 struct Layout {
   std::vector<op> ops;
   std::int64_t height = 0;
+  bool logoTooTall = false;  // over kMaxDrawnLogoDots: nothing is drawn
 };
 
 class Wrapper {
@@ -196,8 +197,11 @@ Layout layout(Fonts& fonts, int W, const std::vector<item>& items, const rgba* l
         // A negative percentage would give a negative height and move the
         // cursor back; it draws nothing instead.
         std::int64_t mw = std::clamp<std::int64_t>(std::int64_t{W} * logoPercent / 100, 0, W);
-        std::int64_t mh = std::int64_t{logo->h} * mw / logo->w;
+        // The picture's own proportions, also when fewer pixels were kept.
+        const bool reduced = logo->fullW > 0 && logo->fullH > 0;
+        std::int64_t mh = std::int64_t{reduced ? logo->fullH : logo->h} * mw / (reduced ? logo->fullW : logo->w);
         std::int64_t x = logoAlign == 0 ? 0 : logoAlign == 2 ? W - mw : (W - mw) / 2;
+        out.logoTooTall = out.logoTooTall || mh > kMaxDrawnLogoDots;
         op o = placed(it, cursor);
         o.logo = rect{static_cast<int>(x), static_cast<int>(cursor), static_cast<int>(mw),
                       static_cast<int>(std::min<std::int64_t>(mh, INT_MAX))};
@@ -244,7 +248,7 @@ Rendered renderItemsWith(RasterBackend& b, int W, const std::vector<item>& items
   Fonts fonts(b);
   Layout lay = layout(fonts, W, items, logo, logoPercent, logoAlign);
   const std::int64_t H = lay.height;
-  if (H <= 0 || H > INT_MAX || std::int64_t{W} * H * 4 > kMaxRasterBytes) return res;
+  if (H <= 0 || H > INT_MAX || std::int64_t{W} * H * 4 > kMaxRasterBytes || lay.logoTooTall) return res;
   if (!b.createRaster(W, static_cast<int>(H))) return res;
 
   b.fill(rect{0, 0, W, static_cast<int>(H)}, false);

@@ -66,11 +66,16 @@ std::unique_ptr<RasterBackend> platformBackend();
 // renderItems over the given backend. The backend is not touched when the
 // item list is empty; the result is then W × 0 with no pixels. W × 0 is also
 // the result when W is not positive or the raster cannot be created (too
-// large, out of memory).
+// large, a logo too tall, out of memory).
 Rendered renderItemsWith(RasterBackend& backend, int W, const std::vector<item>& items, const rgba* logo,
                          int logoPercent, int logoAlign);
 
 // Rasters past this many bytes are not created (the call returns W × 0).
 inline constexpr std::int64_t kMaxRasterBytes = std::int64_t{1} << 30;
+
+// Nor is one with a logo drawn taller than this: four times the tallest
+// part a printer stores (2304 dots), which such a ticket passes many times
+// over; drawing it would only cost memory in proportion to its height.
+inline constexpr std::int64_t kMaxDrawnLogoDots = 4 * 2304;
 
 }  // namespace qv

@@ -35,8 +35,8 @@ struct Rendered {
 // "\n" line break of text items, are not drawn.
 // logo (may be null) is drawn by kLogo items at logoPercent of W, aligned
 // 0 left, 2 right, other centre; its rectangles come back in drawing order.
-// An empty item list, or a raster that cannot be made, gives W × 0 with no
-// pixels. Each call is self-contained; safe on any thread.
+// An empty item list, or a raster that cannot be made (over 1 GiB, a logo
+// drawn taller than 9216 dots), gives W × 0 with no pixels. Each call is self-contained; safe on any thread.
 Rendered renderItems(int W, const std::vector<item>& items, const rgba* logo, int logoPercent, int logoAlign);
 
 // Head (above the number) and foot (below it) of an image ticket, trimmed.

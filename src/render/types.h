@@ -16,6 +16,11 @@ struct rgba {
   int w = 0;
   int h = 0;
   std::vector<std::uint8_t> pix;
+  // A logo reduced while it was read (a file far larger than it is ever
+  // drawn) keeps the size of the picture it shows, whose proportions the
+  // layout follows; 0 when w × h is that size.
+  int fullW = 0;
+  int fullH = 0;
 };
 
 // A 32-bit raster in the same pixel layout; W × H × 4 bytes.

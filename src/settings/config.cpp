@@ -68,18 +68,6 @@ constexpr Field<Config> kConfigFields[] = {
 
 // --- reading ---------------------------------------------------------------
 
-// Keys are ASCII; letter case is ignored only for ASCII letters.
-bool sameKey(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 template <class R, size_t N>
 void readObject(const JsonDoc& obj, R& rec, const Field<R> (&fields)[N]);
 
@@ -133,7 +121,7 @@ template <class R, size_t N>
 void readObject(const JsonDoc& obj, R& rec, const Field<R> (&fields)[N]) {
   for (const auto& [key, value] : obj.get_ref<const JsonDoc::object_t&>()) {
     for (const auto& f : fields) {
-      if (sameKey(key, f.key)) {
+      if (sameJsonKey(key, f.key)) {
         std::visit([&](auto member) { take(value, rec.*member); }, f.at);
         break;
       }
@@ -261,6 +249,11 @@ constexpr const char* kMsgUnreadable =
     "không đọc được file cài đặt %s – đang dùng cài đặt mặc định và sẽ không lưu đè lên nó";
 constexpr const char* kMsgNotAFile = "%s không phải là file thường – đang dùng cài đặt mặc định và sẽ không lưu vào đó";
 
+constexpr const char* kMsgNoFileToRecord = "không còn file cài đặt %s – chưa ghi được ngày nạp";
+constexpr const char* kMsgNotRecorded = "không đọc được file cài đặt %s – chưa ghi được ngày nạp";
+constexpr const char* kMsgDamagedNotRecorded =
+    "file cài đặt %s hỏng (không phải một đối tượng JSON) – không ghi đè lên nó, chưa ghi được ngày nạp";
+
 LoadedConfig notRead(const std::string& path, files::ReadFault fault) {
   switch (fault) {
     case files::ReadFault::Missing: return {defaultConfig(), SettingsFile::Missing, {}};
@@ -330,6 +323,29 @@ Result<SavedConfig> saveConfigFile(const Config& c, const std::string& path) {
   Result<files::Saved> saved = files::saveFile(configJson(c), path, rules);
   if (!saved) return std::unexpected(saved.error());
   return SavedConfig{std::move(saved->path), std::move(saved->keptAs)};
+}
+
+Status recordLastUpload(const std::string& path, const std::string& date) {
+  std::string value;
+  appendJsonString(value, date);
+  // Another save between the read and the rename makes the save refuse;
+  // the file is then read again. A few rounds are plenty: saves are rare.
+  constexpr int kRounds = 5;
+  Status saved;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::expected<std::string, files::ReadFault> text = files::readRegular(path, files::kMaxReadBytes);
+    if (!text && text.error() == files::ReadFault::Missing) return fail(fillMsg(kMsgNoFileToRecord, {path}));
+    if (!text) return fail(fillMsg(kMsgNotRecorded, {path}));
+    const std::optional<std::string> changed = withMember(*text, "lastUpload", value);
+    if (!changed) return fail(fillMsg(kMsgDamagedNotRecorded, {path}));
+    files::SaveRules rules;
+    rules.unchangedFrom = &*text;
+    const Result<files::Saved> done = files::saveFile(*changed, path, rules);
+    if (done) return {};
+    saved = std::unexpected(done.error());
+    if (files::readRegular(path, files::kMaxReadBytes) == *text) break;  // refused for a reason of its own
+  }
+  return saved;
 }
 
 bool saveConfigTo(const Config& c, const std::string& path) { return saveConfigFile(c, path).has_value(); }

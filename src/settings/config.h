@@ -151,6 +151,18 @@ struct SavedConfig {
 // file is then intact and nothing is left beside it.
 Result<SavedConfig> saveConfigFile(const Config& c, const std::string& path);
 
+// Records the date of a successful upload (YYYY-MM-DD) in the settings file
+// at path as it is on disk at this moment: only the value of its
+// "lastUpload" key changes (added at the end of the object when the file
+// has none), every other byte stays, so what was saved there meanwhile (by
+// the window, by hand, by another job) is kept. Written as every save is
+// (files::saveFile: a temporary file of its own, renamed over the file),
+// and only while the file still holds what was read; a save that came in
+// between is read again. Refused, with the operator's message naming the
+// file, when there is no file, when it cannot be read or holds no settings
+// (a damaged file is never replaced here), and when the save is refused.
+Status recordLastUpload(const std::string& path, const std::string& date);
+
 // saveConfigFile(c, path).has_value().
 bool saveConfigTo(const Config& c, const std::string& path);
 

@@ -59,6 +59,30 @@ enum class ReadFault {
 // Files past this size are not read whole by readAll.
 inline constexpr std::int64_t kMaxReadBytes = std::int64_t{16} << 20;
 
+// A regular file open for reading from its start, read a piece at a time
+// (a logo far larger than what is kept of it). What stands at the path is
+// looked at before it is opened, as for readRegular. Closed when it goes.
+class FileReader {
+ public:
+  // The file at path, when it is a regular file of at most cap bytes.
+  static std::expected<FileReader, ReadFault> open(const std::string& path, std::int64_t cap);
+  FileReader(FileReader&& other) noexcept : handle_(other.handle_), size_(other.size_) { other.handle_ = -1; }
+  FileReader& operator=(FileReader&&) = delete;
+  FileReader(const FileReader&) = delete;
+  ~FileReader();
+
+  // The size when it was opened.
+  std::int64_t size() const { return size_; }
+  // Up to n bytes into to: how many were read, 0 at the end of the file,
+  // -1 on a read error.
+  std::int64_t read(char* to, std::size_t n);
+
+ private:
+  FileReader(std::intptr_t handle, std::int64_t size) : handle_(handle), size_(size) {}
+  std::intptr_t handle_ = -1;  // a file descriptor, or a Windows HANDLE
+  std::int64_t size_ = 0;
+};
+
 // The whole content of the regular file at path, when it is at most cap
 // bytes. What stands at the path is checked before anything is read: a FIFO
 // is opened without waiting for a writer and never read, nor is a device or
@@ -187,6 +211,10 @@ struct SaveRules {
   // (a device, a FIFO): false refuses the save; true writes into it as it
   // is, without a temporary file (standard output, /dev/null).
   bool writeIntoSpecial = false;
+  // The text the file is to hold until it is replaced: looked at again just
+  // before the rename, a file that holds anything else by then (another
+  // save came first) is not replaced. Null: not looked at.
+  const std::string* unchangedFrom = nullptr;
 };
 
 // Replaces the file at path (through its links) with text as one atomic
@@ -198,7 +226,8 @@ struct SaveRules {
 //   - a file that exists but cannot be read (while rules.damaged asks to
 //     look at it) or that is read-only;
 //   - a folder, and any other special file unless rules.writeIntoSpecial;
-//   - a damaged file that cannot be kept.
+//   - a damaged file that cannot be kept;
+//   - a file that no longer holds rules.unchangedFrom.
 // Failures to create, write, flush or rename give "không ghi được file %s".
 Result<Saved> saveFile(std::string_view text, const std::string& path, const SaveRules& rules = {},
                        const SaveSteps& steps = {});

@@ -114,39 +114,36 @@ void makeFolders(const std::string& path) {
   std::filesystem::create_directories(path, ec);
 }
 
-std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap) {
+std::expected<FileReader, ReadFault> FileReader::open(const std::string& path, std::int64_t cap) {
   if (hasNul(path)) return std::unexpected(ReadFault::Missing);
   // Looked at before opening: opening a device can do something by itself.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return std::unexpected(ReadFault::NotAFile);
   // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-  Fd fd(openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY));
-  if (!fd.ok()) {
+  const int fd = openFile(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return std::unexpected(ReadFault::Missing);
     if (errno == EACCES || errno == EPERM) return std::unexpected(ReadFault::Denied);
     return std::unexpected(ReadFault::Failed);
   }
-  if (::fstat(fd.get(), &st) != 0) return std::unexpected(ReadFault::Failed);
+  FileReader file(fd, 0);
+  if (::fstat(fd, &st) != 0) return std::unexpected(ReadFault::Failed);
   if (!S_ISREG(st.st_mode)) return std::unexpected(ReadFault::NotAFile);  // swapped in meanwhile
   if (st.st_size > cap) return std::unexpected(ReadFault::TooLarge);
-  std::string data;
-  data.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return std::unexpected(ReadFault::Failed);  // EIO, ...
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (static_cast<std::int64_t>(data.size()) > cap) return std::unexpected(ReadFault::TooLarge);  // it grew
-  }
-  return data;
+  file.size_ = st.st_size;
+  return file;
 }
 
-std::optional<std::string> readAll(const std::string& path) {
-  auto text = readRegular(path, kMaxReadBytes);
-  if (!text) return std::nullopt;
-  return *std::move(text);
+FileReader::~FileReader() {
+  if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::int64_t FileReader::read(char* to, std::size_t n) {
+  for (;;) {
+    const ssize_t got = ::read(static_cast<int>(handle_), to, n);
+    if (got >= 0) return got;
+    if (errno != EINTR) return -1;  // EIO, ...
+  }
 }
 
 std::optional<Target> inspect(const std::string& path) {

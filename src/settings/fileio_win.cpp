@@ -133,10 +133,9 @@ void makeFolders(const std::string& path) {
   }
 }
 
-std::expected<std::string, ReadFault> readRegular(const std::string& path, std::int64_t cap) {
-  win::UniqueHandle h(
-      openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING));
-  if (!h) {
+std::expected<FileReader, ReadFault> FileReader::open(const std::string& path, std::int64_t cap) {
+  HANDLE h = openFile(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING);
+  if (h == INVALID_HANDLE_VALUE) {
     const DWORD err = GetLastError();
     if (err == ERROR_FILE_NOT_FOUND || err == ERROR_PATH_NOT_FOUND || err == ERROR_INVALID_NAME)
       return std::unexpected(ReadFault::Missing);
@@ -150,28 +149,25 @@ std::expected<std::string, ReadFault> readRegular(const std::string& path, std::
     }
     return std::unexpected(ReadFault::Failed);
   }
+  FileReader file(reinterpret_cast<std::intptr_t>(h), 0);
   // CON, NUL, COM1, a pipe: never read.
-  if (GetFileType(h.get()) != FILE_TYPE_DISK) return std::unexpected(ReadFault::NotAFile);
+  if (GetFileType(h) != FILE_TYPE_DISK) return std::unexpected(ReadFault::NotAFile);
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(h.get(), &size)) return std::unexpected(ReadFault::Failed);
+  if (!GetFileSizeEx(h, &size)) return std::unexpected(ReadFault::Failed);
   if (size.QuadPart > cap) return std::unexpected(ReadFault::TooLarge);
-  std::string data;
-  data.reserve(static_cast<size_t>(size.QuadPart));
-  char buf[65536];
-  for (;;) {
-    DWORD n = 0;
-    if (!ReadFile(h.get(), buf, sizeof buf, &n, nullptr)) return std::unexpected(ReadFault::Failed);
-    if (n == 0) break;
-    data.append(buf, n);
-    if (static_cast<std::int64_t>(data.size()) > cap) return std::unexpected(ReadFault::TooLarge);  // it grew
-  }
-  return data;
+  file.size_ = size.QuadPart;
+  return file;
 }
 
-std::optional<std::string> readAll(const std::string& path) {
-  auto text = readRegular(path, kMaxReadBytes);
-  if (!text) return std::nullopt;
-  return *std::move(text);
+FileReader::~FileReader() {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::int64_t FileReader::read(char* to, std::size_t n) {
+  DWORD got = 0;
+  const DWORD chunk = n > (1u << 30) ? (1u << 30) : static_cast<DWORD>(n);
+  if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), to, chunk, &got, nullptr)) return -1;
+  return got;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "settings/json_text.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <utility>
@@ -231,6 +232,111 @@ std::optional<JsonDoc> parseJson(std::string_view text, JsonPlace* where) {
     where->column = before.size() - (lastBreak == std::string_view::npos ? 0 : lastBreak + 1) + 1;
   }
   return std::nullopt;
+}
+
+bool sameJsonKey(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// Where the members of a top-level object lie in a text the reader has
+// accepted: the scan below trusts that text to be well-formed JSON.
+struct MemberSpan {
+  size_t valueFrom = 0, valueTo = 0;
+};
+
+struct ObjectSpans {
+  std::vector<MemberSpan> members;
+  size_t close = 0;  // the closing brace
+};
+
+size_t skipSpace(std::string_view t, size_t i) {
+  while (i < t.size() && (t[i] == ' ' || t[i] == '\t' || t[i] == '\n' || t[i] == '\r')) ++i;
+  return i;
+}
+
+// Past the string whose opening quote is at t[i].
+size_t skipString(std::string_view t, size_t i) {
+  for (++i; i < t.size() && t[i] != '"'; ++i)
+    if (t[i] == '\\') ++i;
+  return i + 1;
+}
+
+// Past the value starting at t[i]; containers are skipped by counting
+// brackets outside strings, so any depth costs no recursion.
+size_t skipValue(std::string_view t, size_t i) {
+  if (t[i] == '"') return skipString(t, i);
+  if (t[i] != '{' && t[i] != '[') return std::min(t.find_first_of(",}] \t\n\r", i), t.size());
+  size_t depth = 0;
+  do {
+    if (t[i] == '"') {
+      i = skipString(t, i);
+      continue;
+    }
+    if (t[i] == '{' || t[i] == '[') ++depth;
+    if (t[i] == '}' || t[i] == ']') --depth;
+    ++i;
+  } while (depth > 0 && i < t.size());
+  return i;
+}
+
+ObjectSpans objectSpans(std::string_view t) {
+  ObjectSpans out;
+  size_t i = t.starts_with("\xEF\xBB\xBF") ? 3 : 0;  // the reader skips a byte-order mark too
+  i = skipSpace(t, i) + 1;                             // the opening brace
+  for (;;) {
+    i = skipSpace(t, i);
+    if (t[i] == '}') break;
+    i = skipSpace(t, skipString(t, i)) + 1;  // the key and its colon
+    MemberSpan m;
+    m.valueFrom = skipSpace(t, i);
+    m.valueTo = skipValue(t, m.valueFrom);
+    out.members.push_back(m);
+    i = skipSpace(t, m.valueTo);
+    if (t[i] == ',') ++i;
+  }
+  out.close = i;
+  return out;
+}
+
+}  // namespace
+
+std::optional<std::string> withMember(std::string_view text, std::string_view key, std::string_view value) {
+  const std::optional<JsonDoc> doc = parseJson(text);
+  if (!doc || !doc->is_object()) return std::nullopt;
+  const auto& members = static_cast<const JsonDoc::object_t::Container&>(doc->get_ref<const JsonDoc::object_t&>());
+  const ObjectSpans spans = objectSpans(text);
+  assert(spans.members.size() == members.size());
+  std::string out;
+  size_t from = 0;
+  bool found = false;
+  for (size_t m = 0; m < members.size(); ++m) {
+    if (!sameJsonKey(members[m].first, key)) continue;
+    out.append(text.substr(from, spans.members[m].valueFrom - from));
+    out.append(value);
+    from = spans.members[m].valueTo;
+    found = true;
+  }
+  if (!found) {
+    const size_t end = members.empty() ? spans.close : spans.members.back().valueTo;
+    out.append(text.substr(0, end));
+    out += members.empty() ? "\n  " : ",\n  ";
+    appendJsonString(out, key);
+    out += ": ";
+    out.append(value);
+    if (members.empty()) out += '\n';
+    from = end;
+  }
+  out.append(text.substr(from));
+  return out;
 }
 
 namespace {

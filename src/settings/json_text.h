@@ -37,6 +37,17 @@ struct JsonPlace {
 // than 3).
 std::optional<JsonDoc> parseJson(std::string_view text, JsonPlace* where = nullptr);
 
+// True when two keys are the same but for the letter case of ASCII letters,
+// as the settings file's keys are matched.
+bool sameJsonKey(std::string_view a, std::string_view b);
+
+// text with one member of its top-level object set to `value` (a JSON
+// value, written as it is): every member whose key is `key` (sameJsonKey)
+// gets it; without one, "key": value is added after the last member. Every
+// other byte of text stays as it was (spacing, key order, members the
+// settings do not know). Nothing when text is not a JSON object.
+std::optional<std::string> withMember(std::string_view text, std::string_view key, std::string_view value);
+
 // Appends s as a JSON string literal: quote, backslash and control
 // characters escaped as usual, <, > and & as \u003c, \u003e and \u0026,
 // bytes that are not valid UTF-8 as U+FFFD (so the file stays readable).

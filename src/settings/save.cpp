@@ -15,6 +15,7 @@ constexpr const char* kMsgReadOnly = "file %s chỉ đọc – không ghi đè l
 constexpr const char* kMsgUnreadable = "không đọc được file %s – không ghi đè lên nó";
 constexpr const char* kMsgNotKept = "không giữ lại được file hỏng %s – không ghi đè lên nó";
 constexpr const char* kMsgLinks = "không theo được liên kết %s";
+constexpr const char* kMsgChanged = "file %s vừa được lưu lại – không ghi đè lên nó";
 constexpr int kMaxKept = 1000;
 
 std::unexpected<Error> refuse(const char* pattern, const std::string& path) { return fail(fillMsg(pattern, {path})); }
@@ -88,6 +89,8 @@ Result<Saved> saveFile(std::string_view text, const std::string& path, const Sav
 
   std::optional<TempFile> tmp = TempFile::beside(*t);
   if (!tmp || !steps.write(*tmp, text)) return refuse(kMsgWrite, t->path);
+  if (rules.unchangedFrom && readRegular(t->path, kMaxReadBytes) != *rules.unchangedFrom)
+    return refuse(kMsgChanged, t->path);
   if (*keep) {
     Result<std::string> kept = keepDamaged(t->path);
     if (!kept) return std::unexpected(kept.error());

@@ -225,6 +225,11 @@ LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
 // The settings file: Options::settingsPath, or its usual place (cfgPath()).
 std::string settingsPathOf(const App& app);
+// A successful upload's date (cfg.LastUpload) recorded in the settings file
+// as it is on disk (recordLastUpload): what was saved there while the job
+// ran is kept, and a file damaged meanwhile is left alone. Silent, as saves
+// are; the form, date included, is saved whole at the window's own moments.
+void recordUpload(const App& app);
 
 // Start-up from loading the settings to the 30-second timer: brushes,
 // icons, the window class, the main window sized to fit the work area of its

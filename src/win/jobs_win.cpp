@@ -147,7 +147,7 @@ void onJobDone(App& app) {
   } else if (app.jobIsUpload) {
     const LocalTime now = app.now();
     app.cfg.LastUpload = ymd(now);
-    saveSettings(app);
+    recordUpload(app);
     setStatus(app, "ĐÃ NẠP XONG ✓  (" + hhmm(now) + " " + dmy(now) + ")  Bấm nút FEED trên máy in để lấy số.", colOK);
   } else if (!app.jobDoneText.empty()) {
     setStatus(app, app.jobDoneText, colOK);

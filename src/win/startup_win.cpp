@@ -186,6 +186,10 @@ void saveSettings(const App& app) {
     saveConfigTo(app.cfg, app.options.settingsPath);
 }
 
+void recordUpload(const App& app) {
+  recordLastUpload(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath, app.cfg.LastUpload);
+}
+
 namespace {
 
 void createBrushes(App& app) {

@@ -3,7 +3,8 @@
 # Native only: FIFOs, /dev/full, file-size limits and parallel processes.
 if(NOT CMAKE_CROSSCOMPILING)
   foreach(hostile_case damaged_config special_config unreadable_config no_probe_with_config qr_endless_input
-                       encode_endless_input outputs_full_device outputs_disk_full logo_fifo)
+                       encode_endless_input outputs_full_device outputs_disk_full stdout_full
+                       steps_raw_disk_full logo_fifo)
     add_test(NAME cli_hostile_${hostile_case}
       COMMAND bash ${CMAKE_CURRENT_LIST_DIR}/hostile/run.sh ${hostile_case} $<TARGET_FILE:quorvan-cli>
               ${CMAKE_CURRENT_BINARY_DIR}/hostile/${hostile_case})

@@ -8,6 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "cli/parallel.h"
 
@@ -121,8 +125,36 @@ TEST(ForEachParallel, EveryItemOnceAndNeverMoreThanTheLimitAtATime) {
 
 TEST(ForEachParallel, NothingToDo) {
   bool called = false;
-  forEachParallel(0, 8, [&](std::size_t) { called = true; });
+  EXPECT_EQ(forEachParallel(0, 8, [&](std::size_t) { called = true; }), 0u);
   EXPECT_FALSE(called);
+}
+
+// The system starts only so many threads (a limit on processes, or on
+// memory for their stacks): the work is done all the same, by the threads
+// that started, or by the calling thread when none did.
+TEST(ForEachParallel, ThreadsThatCannotStartAreDoneWithout) {
+  for (std::size_t started : {0u, 1u, 3u}) {
+    constexpr std::size_t kItems = 10, kLimit = 6;
+    std::size_t tries = 0;
+    const ThreadStart start = [&](std::function<void()> f) {
+      if (tries++ >= started) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      return std::jthread(std::move(f));
+    };
+    std::vector<int> calls(kItems, 0);
+    std::set<std::thread::id> ran;
+    std::mutex m;
+    const std::size_t workers = forEachParallel(kItems, kLimit, [&](std::size_t i) {
+      std::lock_guard lock(m);
+      ++calls[i];
+      ran.insert(std::this_thread::get_id());
+    }, start);
+    EXPECT_EQ(std::ranges::count(calls, 1), static_cast<long>(kItems)) << started << " started";
+    EXPECT_EQ(workers, std::max<std::size_t>(started, 1));
+    EXPECT_LE(ran.size(), workers);
+    EXPECT_EQ(tries, started + 1) << "no further start is tried after one failed";
+    EXPECT_EQ(ran.count(std::this_thread::get_id()), started == 0 ? 1u : 0u)
+        << "the calling thread works only when no thread started";
+  }
 }
 
 }  // namespace

@@ -17,6 +17,19 @@ stopping by itself. Every case ends with the stored state intact.
                          and logged
   read_rate              --read-rate paces the print port, and FEED is
                          answered while it does
+  slip_flood             three clients cut slips of the longest paper as
+                         fast as they can, a fourth slips of one line: FEED
+                         and STOP are answered at once all along, and no
+                         client is closed as too slow for the time the
+                         printer takes to write their slips
+  control_hold           100 idle connections to the control port: FEED is
+                         answered at once, and a client silent for a second
+                         is closed
+  slow_slots             32 clients hold every print slot, and come back
+                         when closed: half send 100 bytes a second, half
+                         a flood of cuts that the printer takes at its own
+                         pace; an upload is applied within a few seconds
+                         all the same
   slow_upload            (long) the largest stored images, two of 2 304 rows,
                          uploaded by quorvan-cli to a printer reading 4 000
                          bytes a second; about three minutes
@@ -33,6 +46,7 @@ usage: abuse.py PRINTER CLI WORKDIR CASE|all [--long] [--no-ceiling]
                    print port is busy (default 1)
 exit status: 0 passed, 1 failed.
 """
+import itertools
 import os
 import re
 import socket
@@ -260,34 +274,21 @@ def feed_while_streaming(case):
                after == before.replace('"next": "007"', '"next": "012"'), after)
 
 
-def slow_flood(case):
+def upload_while_flooded(case, client, count, limit, then):
+    """count threads run client(port, stop) against a printer; 3 s in, an
+    upload must be applied within limit seconds and FEED print its ticket;
+    then(case) looks at the log while the clients still run; the clients
+    stop, then the printer, and the upload is in its state whole."""
     with case.printer() as p:
         stop = threading.Event()
-        flood_start = time.monotonic()
-
-        def trickle():
-            # One byte now and one every 20 s, until the printer closes the
-            # connection or the case ends.
-            try:
-                with connect(p.port, timeout=5) as s:
-                    while not stop.is_set():
-                        s.sendall(b"\x00")
-                        if stop.wait(20):
-                            return
-            except OSError:
-                pass
-
-        threads = [threading.Thread(target=trickle, daemon=True) for _ in range(48)]
+        threads = [threading.Thread(target=client, args=(p.port, stop), daemon=True) for _ in range(count)]
         for t in threads:
             t.start()
         try:
             time.sleep(3)
-            timed("upload during the flood", lambda: upload(case, p), UPLOAD_LIMIT)
+            timed(f"upload while {count} clients flood", lambda: upload(case, p), limit)
             expect_ticket(p, "007")
-            stop.wait(max(0.0, flood_start + 24 - time.monotonic()))
-            log = case.printer_log()
-            expect("idle connections made room", "closed to make room" in log, log[-2000:])
-            expect("slow connections were closed and logged", "too slow: " in log, log[-2000:])
+            then(case)
         finally:
             stop.set()
             for t in threads:
@@ -295,6 +296,30 @@ def slow_flood(case):
         p.stop()
         state = state_text(case)
         expect("the upload is stored whole", '"model": "pelo"' in state and '"next": "008"' in state, state)
+
+
+def slow_flood(case):
+    def trickle(port, stop):
+        # One byte now and one every 20 s, until the printer closes the
+        # connection or the case ends.
+        try:
+            with connect(port, timeout=5) as s:
+                while not stop.is_set():
+                    s.sendall(b"\x00")
+                    if stop.wait(20):
+                        return
+        except OSError:
+            pass
+
+    flood_start = time.monotonic()
+
+    def closed(case):
+        time.sleep(max(0.0, flood_start + 24 - time.monotonic()))
+        log = case.printer_log()
+        expect("idle connections made room", "closed to make room" in log, log[-2000:])
+        expect("slow connections were closed and logged", "too slow: " in log, log[-2000:])
+
+    upload_while_flooded(case, trickle, 48, UPLOAD_LIMIT, closed)
 
 
 def read_rate(case):
@@ -320,6 +345,116 @@ def read_rate(case):
                f"{took:.1f} s")
         p.stop()
         expect("the state is intact", state_text(case) == before.replace('"next": "007"', '"next": "008"'))
+
+
+def hold_open(port, data, stop):
+    """Sends data on one connection and keeps it open until stop is set or
+    the printer closes it."""
+    try:
+        with connect(port) as s:
+            s.sendall(data)
+            stop.wait(120)
+    except OSError:
+        pass
+
+
+def slip_flood(case):
+    # 1B 33 FF 1B 64 FF 1D 56 00: 255 lines of 255 dots (the paper limit),
+    # then a cut; 0A 1B 69: one line, then a cut.
+    longest = bytes.fromhex("1B33FF1B64FF1D5600") * 1000
+    short = bytes.fromhex("0A1B69") * 300
+    with case.printer() as p:
+        upload(case, p)
+        before = state_text(case)
+        stop = threading.Event()
+        clients = [threading.Thread(target=hold_open, args=(p.port, data, stop), daemon=True)
+                   for data in (longest, longest, longest, short)]
+        for t in clients:
+            t.start()
+        try:
+            # Past the 20 s after which a client sending under 64 bytes a
+            # second is closed: the short one sent 900 bytes, and is kept
+            # waiting by the printer all along.
+            end = time.monotonic() + 24
+            n = 7
+            while time.monotonic() < end:
+                time.sleep(2)
+                expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), OPT.answer_limit))
+                n += 1
+            log = case.printer_log()
+            written = len(re.findall(r"^slip .*: cut by connection", log, re.M))
+            print(f"  {written} slips of the clients written meanwhile")
+            expect("the clients' slips are written", written >= 20, written)
+            expect("no client was closed as too slow", "too slow" not in log, log[-2000:])
+            timed("STOP", p.stop, OPT.answer_limit + 10)
+        finally:
+            stop.set()
+            for t in clients:
+                t.join(10)
+        expect("the state is intact: only the counter moved on",
+               state_text(case) == before.replace('"next": "007"', f'"next": "{n:03}"'))
+
+
+def control_hold(case):
+    with case.printer() as p:
+        upload(case, p)
+        idle = []
+        try:
+            for _ in range(100):
+                idle.append(socket.create_connection(("127.0.0.1", p.control), timeout=5))
+            for n in range(7, 10):
+                expect_ticket(p, f"{n:03}", timed("FEED", lambda: press(p), OPT.answer_limit))
+            with socket.create_connection(("127.0.0.1", p.control), timeout=10) as silent:
+                start = time.monotonic()
+                closed = silent.recv(64) == b""
+                took = time.monotonic() - start
+            print(f"  a silent control client closed after {took:.2f} s")
+            expect("a silent control client is closed within a second or so", closed and took < 3, took)
+        finally:
+            for s in idle:
+                s.close()
+        p.stop()
+
+
+def slow_slots(case):
+    # Half the clients send 10 bytes every 0.1 s; the other half send 1 000
+    # cuts of one line at once (3 bytes each), which the printer takes at
+    # its own pace. Each comes back on a new connection whenever the printer
+    # closes its last one, until the case ends.
+    kinds = itertools.cycle(["trickle", "cuts"])
+    lock = threading.Lock()
+
+    def client(port, stop):
+        with lock:
+            kind = next(kinds)
+        while not stop.is_set():
+            try:
+                with connect(port, timeout=5) as s:
+                    if kind == "cuts":
+                        s.sendall(bytes.fromhex("0A1B69") * 1000)
+                        s.settimeout(0.1)
+                    while not stop.is_set():
+                        if kind == "trickle":
+                            s.sendall(b"\x00" * 10)
+                            stop.wait(0.1)
+                            continue
+                        try:
+                            if s.recv(1) == b"":
+                                break  # closed by the printer
+                        except socket.timeout:
+                            pass
+            except OSError:
+                stop.wait(0.1)
+
+    def made_room(case):
+        log = case.printer_log()
+        expect("the slowest made room", "the slowest while every slot was taken" in log, log[-2000:])
+
+    upload_while_flooded(case, client, 32, SLOW_SLOTS_UPLOAD, made_room)
+
+
+# The upload alone takes about two seconds, the pauses of its steps.
+SLOW_SLOTS_UPLOAD = 10
 
 
 def slow_upload(case):
@@ -372,6 +507,9 @@ CASES = {
     "feed_while_streaming": feed_while_streaming,
     "slow_flood": slow_flood,
     "read_rate": read_rate,
+    "slip_flood": slip_flood,
+    "control_hold": control_hold,
+    "slow_slots": slow_slots,
     "slow_upload": slow_upload,
 }
 LONG_ONLY = {"slow_upload"}

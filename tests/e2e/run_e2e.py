@@ -515,6 +515,68 @@ def default_control_port(case):
         p.stop()
 
 
+def state_in_use(case):
+    """A second printer on the state file of a running one does not start,
+    under whatever name it is given the file, and says which file; the first
+    prints on, and once it stopped the next printer takes the file over."""
+    with case.printer() as p:
+        state = os.path.join(p.out, "printer-state.json")
+        link = os.path.join(case.work, "link.json")
+        os.symlink(state, link)
+        other = os.path.join(case.work, "other")
+        for spelling, extra in ((state, ["--out", p.out]), (state, ["--out", other, "--state", state]),
+                                (link, ["--out", other, "--state", link])):
+            run = subprocess.run([p.exe, "--listen", "127.0.0.1:0", "--control", "0", *extra], capture_output=True,
+                                 text=True, timeout=60)
+            expect("the second printer does not start, naming the file",
+                   run.returncode == 1 and f"the state file {spelling} is in use by another quorvan-printer"
+                   in run.stderr, run.stderr)
+        expect_numbers(upload_and_feed(case, p, brand=0, mode=1, kind=0), "007")
+        p.stop()
+    with case.printer() as p:
+        expect("the next printer takes the state over", [s["number"] for s in p.feed(1)] == ["009"])
+        p.stop()
+
+
+def full_output(case):
+    """feed, sync, --version and --help exit 1, saying so, when standard
+    output is full (what FEED did is done all the same); a printer whose log
+    cannot be written prints on, and its exit status says so at the end."""
+    with open("/dev/full", "w") as full:
+        with case.printer() as p:
+            case.settings(p.port, brand=0, mode=1, kind=0)
+            case.send("--upload")
+            control = ["--control", str(p.control)]
+            for args in (["feed", *control], ["sync", *control], ["--version"], ["--help"]):
+                run = subprocess.run([p.exe, *args], stdout=full, stderr=subprocess.PIPE, text=True, timeout=60)
+                expect(f"quorvan-printer {args[0]} fails on a full standard output",
+                       run.returncode == 1 and "cannot write to standard output" in run.stderr, run.stderr)
+            expect("the FEED that could not say so printed its ticket", [s["number"] for s in p.feed(1)] == ["008"])
+            p.stop()
+        ports = os.path.join(case.work, "ports-full")
+        proc = subprocess.Popen([case.printer_exe, "--listen", "127.0.0.1:0", "--control", "0", "--out",
+                                 os.path.join(case.work, "out-full"), "--port-file", ports], stdout=full,
+                                stderr=subprocess.PIPE, text=True)
+        try:
+            deadline = time.monotonic() + 20
+            while not os.path.exists(ports):
+                expect("the printer starts with its log full", proc.poll() is None and time.monotonic() < deadline)
+                time.sleep(0.05)
+            control = dict(line.split() for line in open(ports).read().splitlines())["control"]
+            subprocess.run([case.printer_exe, "feed", "--control", control], capture_output=True, timeout=60)
+            subprocess.run([case.printer_exe, "stop", "--control", control], capture_output=True, timeout=60)
+            err = proc.communicate(timeout=30)[1]
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        expect("the printer ends with status 1", proc.returncode == 1, proc.returncode)
+        expect("it says once that its log is lost, and at the end that it is incomplete",
+               err.count("cannot write the log to standard output") == 1 and "log on standard output is incomplete"
+               in err, err)
+        expect("it printed all the same", os.path.exists(os.path.join(case.work, "out-full", "phieu-0001.png")))
+
+
 CASES = {
     **{f"pelo_text_kind{k}": pelo_text(k) for k in (0, 1, 2)},
     **{f"pelo_image_kind{k}": pelo_image(k) for k in (0, 1, 2)},
@@ -534,6 +596,8 @@ CASES = {
     "damaged_state": damaged_state,
     "output_paths": output_paths,
     "default_control_port": default_control_port,
+    "state_in_use": state_in_use,
+    "full_output": full_output,
 }
 
 

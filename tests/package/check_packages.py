@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""Checks the release packages of scripts/package.sh as a user meets them:
-the zip unpacked and each program's version asked, the Windows programs'
-size, stripping and imports, the .deb unpacked into a temporary root (never
-installed on the machine) with its metadata, man pages and timer, and the
-installer installed and uninstalled silently under Wine, the installed
-window program started and its settings saved in the user's AppData; in
-each of the three, the guide and the ready-made designs of examples/.
+"""Checks the release packages of scripts/package.sh as a user, a packager
+and a distributor meet them: the zip unpacked and each program's version
+asked, the Windows programs' size, stripping and imports, the licence and
+the third-party notices; the .deb unpacked into a temporary root (never
+installed on the machine) with its metadata, man pages, timer, copyright
+file and changelog, and checked by lintian; the checksums; the .deb built a
+second time from a copy of the tree elsewhere, which must give the same
+bytes; and the installer's licence page, then the installer installed and
+uninstalled silently under Wine, the installed window program started and
+its settings saved in the user's AppData; in each of the three, the guide
+and the ready-made designs of examples/.
 
 usage: check_packages.py PACKAGE_DIR
 VERSION is project(VERSION) of CMakeLists.txt.
-Needs WINEPREFIX (the Windows test prefix) and a display for the window
-(scripts/test.sh runs it under xvfb-run). Prints one line per check and
-"N passed, M failed"; exit status 0 when all passed.
+Needs WINEPREFIX (the Windows test prefix), a display for the window
+(scripts/test.sh runs it under xvfb-run) and quorvan-probe.exe in
+build/windows (cmake --build --preset windows --target quorvan-probe). The
+second build of the .deb's programs takes a few minutes: no ccache, the
+tests left out. Prints one line per check and "N passed, M failed"; exit
+status 0 when all passed.
 """
 import gzip
 import os
@@ -23,10 +30,32 @@ import tempfile
 import time
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                                "scripts"))
+from notices import parse_deb822  # noqa: E402  (the .deb's copyright file is read as it was written)
+
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 WINE_RUN = os.path.join(ROOT, "cmake", "wine-run.sh")
+PROBE = os.path.join(ROOT, "build", "windows", "tests", "win", "quorvan-probe.exe")
+LICENSE = os.path.join(ROOT, "LICENSE")
 READ_FIRST = "đọc trước.txt"
-ZIP_FILES = {"quorvan.exe", "quorvan-cli.exe", "quorvan-printer.exe", "README.md", READ_FIRST, "examples/fendral.json"}
+NOTICES = "THIRD-PARTY-NOTICES.txt"
+ZIP_FILES = {"quorvan.exe", "quorvan-cli.exe", "quorvan-printer.exe", "README.md", "LICENSE.txt", NOTICES, READ_FIRST,
+             "examples/fendral.json"}
+# The libraries built into the Windows programs: the start of each one's
+# title in the notices, where its notice comes from, and words of it.
+WINDOWS_LIBRARIES = [
+    ("nlohmann-json ", "Debian package nlohmann-json3-dev", "2013-2022 Niels Lohmann"),
+    ("stb (stb_image, stb_image_write) ", "Debian package libstb-dev", "Sean Barrett"),
+    ("utf8proc ", "Debian's source package of utf8proc", "## Unicode data license ##"),
+    ("zlib ", "Debian package libz-mingw-w64-dev", "Jean-loup Gailly and Mark Adler"),
+    ("MinGW-w64 runtime ", "Debian package mingw-w64-", "Files: mingw-w64-libraries/winpthreads/*"),
+    ("GCC runtime libraries (libstdc++, libgcc) for MinGW-w64 ", "Debian package g", "GCC RUNTIME LIBRARY EXCEPTION"),
+]
+# The libraries compiled into the .deb's programs: the Files of their first
+# paragraph in its copyright file, and their copyright holder.
+DEB_LIBRARIES = [("usr/include/nlohmann/*", "Niels Lohmann"), ("usr/include/stb/*", "Sean Barrett")]
+PACKAGE_NAMES = re.compile(r"^quorvan(-[0-9.]+-windows-x64\.zip|-[0-9.]+-setup\.exe|_[0-9.]+_amd64\.deb)$")
 WINDOW_MAX_BYTES = 2_000_000
 # The DLLs every Windows 10/11 has; anything else would have to be shipped.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll",
@@ -111,7 +140,32 @@ def check_zip(pkg, version, tmp):
                text.startswith(b"\xef\xbb\xbf") and b"\r\n" in text and b"\n" not in text.replace(b"\r\n", b""))
         expect("the read-first text is the Vietnamese one of this version",
                f"QUORVAN {version} – ĐỌC TRƯỚC" in text.decode("utf-8-sig"))
+        expect("LICENSE.txt is the project's licence with Windows line ends",
+               z.read("LICENSE.txt") == open(LICENSE, "rb").read().replace(b"\n", b"\r\n"))
+        notices = z.read(NOTICES)
+        expect("the notices are UTF-8 with a BOM and Windows line ends",
+               notices.startswith(b"\xef\xbb\xbf") and b"\n" not in notices.replace(b"\r\n", b""))
+        check_windows_notices(notices.decode("utf-8-sig").replace("\r\n", "\n"), version)
         z.extractall(tmp)
+
+
+def notice_sections(text):
+    """{title: body} of the notices, one section per library."""
+    parts = re.split(r"^-{78}\n(\d+\. .+)\n-{78}\n", text, flags=re.M)
+    return {re.sub(r"^\d+\. ", "", title): body for title, body in zip(parts[1::2], parts[2::2])}
+
+
+def check_windows_notices(text, version):
+    expect("the notices name this version", text.startswith(f"Quorvan {version}: third-party notices"))
+    sections = notice_sections(text)
+    for start, source, words in WINDOWS_LIBRARIES:
+        found = [t for t in sections if t.startswith(start)]
+        expect(f"the notices have one section for {start.strip()}", len(found) == 1, list(sections))
+        body = sections[found[0]]
+        expect(f"{start.strip()}: in the window program", re.search(r"^In: .*quorvan\.exe", body, re.M), body[:300])
+        expect(f"{start.strip()}: from {source}", re.search(rf"^From: +{re.escape(source)}", body, re.M), body[:300])
+        expect(f"{start.strip()}: its notice", words in body)
+    expect("the notices name no other library", len(sections) == len(WINDOWS_LIBRARIES), list(sections))
 
 
 def check_windows_programs(version, tmp):
@@ -177,6 +231,50 @@ def check_deb(pkg, version, tmp):
         expect(f"man page of {name} names the version", f'"quorvan {version}"' in roff)
         r = run("groff", "-man", "-Tutf8", "-ww", "-z", input=roff)
         expect(f"man page of {name} formats without warnings", r.returncode == 0 and not r.stderr.strip(), r.stderr)
+    check_deb_docs(deb, version, tmp)
+
+
+def check_deb_docs(deb, version, tmp):
+    doc = os.path.join(tmp, "usr", "share", "doc", "quorvan")
+    changelog = gzip.decompress(open(os.path.join(doc, "changelog.gz"), "rb").read()).decode("utf-8")
+    expect("the changelog's latest entry is this version", changelog.startswith(f"quorvan ({version}) "),
+           changelog[:80])
+    paragraphs = parse_deb822(open(os.path.join(doc, "copyright")).read())
+    expect("the copyright file is machine-readable",
+           paragraphs and paragraphs[0].get("Format", "").startswith("https://www.debian.org/doc/packaging-manuals"
+                                                                     "/copyright-format/1.0"), paragraphs[:1])
+    files = {p["Files"]: p for p in paragraphs if "Files" in p}
+    expect("Quorvan's files under the MIT (Expat) licence of its authors",
+           files.get("*", {}).get("License") == "Expat" and "the Quorvan authors" in files["*"].get("Copyright", ""),
+           files.get("*"))
+    licence = {p["License"].split("\n")[0]: p["License"] for p in paragraphs if "Files" not in p and "License" in p}
+    body = re.sub(r"^ \.?", "", licence.get("Expat", ""), flags=re.M)
+    expect("the Expat text is LICENSE's", " ".join(body.split()[1:]) in " ".join(open(LICENSE).read().split()))
+    for pattern, holder in DEB_LIBRARIES:
+        expect(f"the code compiled in from {pattern}", holder in files.get(pattern, {}).get("Copyright", ""),
+               list(files))
+    ctrl = os.path.join(tmp, "DEBIAN")
+    run("dpkg-deb", "-e", deb, ctrl)
+    r = run("md5sum", "-c", "--quiet", os.path.join(ctrl, "md5sums"), cwd=tmp)
+    expect("md5sums lists every file with its sum", r.returncode == 0, r.stdout + r.stderr)
+
+
+def check_lintian(pkg, version):
+    deb = os.path.join(pkg, f"quorvan_{version}_amd64.deb")
+    r = run("lintian", "--fail-on", "error,warning", "--info", deb, timeout=600)
+    tags = [line for line in r.stdout.splitlines() if re.match(r"^[EWIPX]: ", line)]
+    for line in tags:
+        print(f"  lintian {line}")
+    expect("lintian finds no error and no warning", r.returncode == 0, r.stdout + r.stderr)
+
+
+def check_sums(pkg):
+    path = os.path.join(pkg, "SHA256SUMS")
+    listed = [line.split(None, 1)[1].lstrip("*") for line in open(path).read().splitlines()]
+    packages = sorted(f for f in os.listdir(pkg) if PACKAGE_NAMES.match(f))
+    expect("SHA256SUMS lists every package", sorted(listed) == packages and len(packages) == 3, (listed, packages))
+    r = run("sha256sum", "-c", "--strict", "SHA256SUMS", cwd=pkg)
+    expect("sha256sum -c SHA256SUMS", r.returncode == 0, r.stdout + r.stderr)
 
 
 def check_timer(tmp):
@@ -200,6 +298,61 @@ def check_timer(tmp):
         expect("systemd-analyze verify", r.returncode == 0 and not r.stderr.strip(), r.stdout + r.stderr)
 
 
+# --- the same bytes twice -----------------------------------------------------------
+
+
+def source_date_epoch():
+    if os.environ.get("SOURCE_DATE_EPOCH"):
+        return os.environ["SOURCE_DATE_EPOCH"]
+    return run("git", "-C", ROOT, "log", "-1", "--format=%ct").stdout.strip()
+
+
+def copy_tree(target):
+    """The files of the work tree as they are (tracked, and new ones not
+    ignored), without its builds and its git folder."""
+    listed = run("git", "-C", ROOT, "ls-files", "-z", "--cached", "--others", "--exclude-standard").stdout
+    for rel in sorted(set(filter(None, listed.split("\0")))):
+        src, dst = os.path.join(ROOT, rel), os.path.join(target, rel)
+        if os.path.lexists(src):
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            shutil.copy2(src, dst, follow_symlinks=False)
+
+
+def deb_differences(first, second, tmp):
+    """The members of two .debs that differ, for the message."""
+    trees = []
+    for n, deb in enumerate((first, second)):
+        root = os.path.join(tmp, f"unpacked{n}")
+        run("dpkg-deb", "-R", deb, root)
+        trees.append({os.path.relpath(os.path.join(d, f), root): open(os.path.join(d, f), "rb").read()
+                      for d, _, files in os.walk(root) for f in files})
+    names = sorted(set(trees[0]) | set(trees[1]))
+    differ = [n for n in names if trees[0].get(n) != trees[1].get(n)]
+    return differ or ["the archives only (times, order or modes of their members)"]
+
+
+def check_reproducible_deb(pkg, version):
+    """The .deb's programs compiled again, without ccache, from a copy of the
+    tree at another path, and packed: the same bytes as the package."""
+    first = os.path.join(pkg, f"quorvan_{version}_amd64.deb")
+    with tempfile.TemporaryDirectory(prefix="quorvan-again-") as tmp:
+        copy = os.path.join(tmp, "elsewhere", "quorvan")
+        copy_tree(copy)
+        env = dict(os.environ, CCACHE_DISABLE="1", SOURCE_DATE_EPOCH=source_date_epoch())
+        started = time.monotonic()
+        r = subprocess.run(["cmake", "--preset", "linux", "-DQUORVAN_TESTS=OFF", "-DQUORVAN_BENCHMARKS=OFF"],
+                           cwd=copy, env=env, capture_output=True, text=True, errors="replace")
+        expect("the copy configures", r.returncode == 0, r.stdout[-2000:] + r.stderr[-2000:])
+        r = subprocess.run(["scripts/package.sh", "--deb-only"], cwd=copy, env=env, capture_output=True, text=True,
+                           errors="replace", timeout=3600)
+        expect("the copy builds its .deb", r.returncode == 0, r.stdout[-2000:] + r.stderr[-2000:])
+        print(f"  second build of the .deb: {time.monotonic() - started:.0f} s")
+        second = os.path.join(copy, "build", "package", os.path.basename(first))
+        same = open(first, "rb").read() == open(second, "rb").read()
+        expect("the .deb built again elsewhere is the same bytes", same,
+               "" if same else ", ".join(deb_differences(first, second, tmp)))
+
+
 # --- the installer under Wine --------------------------------------------------------
 
 
@@ -221,6 +374,22 @@ def wait_for(what, test, seconds=WAIT_S):
     while not test():
         expect(what, time.monotonic() < deadline, f"not within {seconds} s")
         time.sleep(0.5)
+
+
+def windows_path(unix):
+    return run("winepath", "-w", unix, env=dict(os.environ, WINEDEBUG="-all")).stdout.strip()
+
+
+def check_licence_page(pkg, version):
+    """The page after the welcome shows the licence (quorvan-probe presses
+    Next and reads the page's texts, then ends the installer)."""
+    setup = os.path.join(pkg, f"quorvan-{version}-setup.exe")
+    expect(f"{PROBE} is built", os.path.isfile(PROBE), "cmake --build --preset windows --target quorvan-probe")
+    r = wine(PROBE, "texts", windows_path(os.path.abspath(setup)), "1")
+    expect("the installer's pages can be read", r.returncode == 0, r.stdout + r.stderr)
+    licence = " ".join(open(LICENSE).read().split())
+    shown = " ".join(r.stdout.split())
+    expect("the second page shows the licence", licence in shown, r.stdout)
 
 
 def check_installer(pkg, version):
@@ -305,6 +474,10 @@ def main():
             ("guide and designs in the .deb",
              lambda: check_guide_and_designs(os.path.join(deb_tmp, "usr", "share", "doc", "quorvan"), "the .deb")),
             ("daily timer", lambda: check_timer(deb_tmp)),
+            ("lintian", lambda: check_lintian(pkg, version)),
+            ("checksums", lambda: check_sums(pkg)),
+            ("the same .deb from a second build", lambda: check_reproducible_deb(pkg, version)),
+            ("installer's licence page", lambda: check_licence_page(pkg, version)),
             ("installer under Wine", lambda: check_installer(pkg, version)),
         ]
         for name, check in checks:

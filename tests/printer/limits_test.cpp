@@ -11,6 +11,7 @@
 #include "helpers.h"
 #include "paper.h"
 #include "printer.h"
+#include "stored.h"
 
 namespace qv::printer {
 namespace {
@@ -104,6 +105,91 @@ TEST(Limits, SlipsGoToOnCutAsTheyAreCutAndOneSessionHandsOverAtMostMaxSlips) {
 
 // A Model Sira programme: start 41, two copies.
 const char* const kSira = "1F 1B 16 0E 29 00 02 E9 07 03 05 00 00 00 00 01 41";
+
+// What a printer made of a stream: its slips' entries and sizes, and its
+// stored state.
+std::string outcome(Printer& p, const std::vector<Slip>& slips) {
+  std::string out;
+  for (const Slip& s : slips) out += entries(s) + std::to_string(s.paper.W) + "x" + std::to_string(s.paper.H) + "\n";
+  return out + storedJson(p.stored());
+}
+
+// A stream read with stopAtCut, in pieces of chunk bytes, each piece read
+// on after every cut (as the printer does once the slip is written): the
+// same slips and state as read at once, and it stops at every cut.
+struct StopCase {
+  const char* name;
+  Bytes stream;
+};
+
+class StopAtCut : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAtCut, ReadsOnToTheSameSlipsAndStopsAtEachCut) {
+  const Bytes& stream = GetParam().stream;
+  Printer whole;
+  send(whole, stream);
+  const std::string want = outcome(whole, whole.takeSlips());
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{64}, stream.size()}) {
+    Options o;
+    o.stopAtCut = true;
+    std::vector<Slip> slips;
+    std::size_t stalls = 0;
+    o.onCut = [&](Slip&& s) -> Status {
+      slips.push_back(std::move(s));
+      return {};
+    };
+    Printer p(o);
+    Session s(p, "test");
+    for (std::size_t at = 0; at < stream.size(); at += chunk) {
+      s.receive(std::string_view(stream).substr(at, chunk));
+      for (; s.stalled(); s.resume()) {
+        ++stalls;
+        ASSERT_LT(stalls, 100u);
+      }
+    }
+    s.finish();
+    EXPECT_EQ(outcome(p, slips), want) << "pieces of " << chunk;
+    if (chunk == stream.size()) {
+      EXPECT_EQ(stalls + 1, slips.size()) << "one stop at each cut but the last";
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, StopAtCut,
+                         ::testing::ValuesIn(std::vector<StopCase>{
+                             {"three_slips_and_text_after", repeat("A\n" + hx("1D 56 00"), 3) + "B\n" + hx("1B 69")},
+                             {"feeds_between_cuts", repeat(hx("1B 33 FF 1B 64 05 1D 56 00"), 4) + hx("0A 1B 6D")},
+                             {"cut_then_images_then_print",
+                              "X\n" +
+                                  hx("1D 56 00 1C 71 01 01 00 01 00 FF 00 FF 00 FF 00 FF 00 1C 70 01 30 1D 56 42 02") +
+                                  "Y\n" + hx("1D 56 01")},
+                             {"programme_after_a_cut", "Z\n" + hx("1D 56 00") + hx(kSira) + "W\n" + hx("1D 56 00")},
+                         }),
+                         [](const ::testing::TestParamInfo<StopCase>& i) { return std::string(i.param.name); });
+
+TEST(Limits, BytesKeptAfterACutAreCountedUnreadWhenTheInputEnds) {
+  Options o;
+  o.stopAtCut = true;
+  Printer p(o);
+  Session s(p, "test");
+  s.receive("A\n" + hx("1D 56 00") + "B\n" + hx("1D 56 00"));
+  ASSERT_TRUE(s.stalled());
+  s.finish();
+  EXPECT_FALSE(s.stalled());
+  EXPECT_EQ(s.report().unread, 5u);
+  EXPECT_EQ(s.report().dropped, 0u);
+  EXPECT_EQ(s.report().notes.back(), "5 bytes after a cut not read: the input ended before the printer read on");
+  EXPECT_EQ(p.takeSlips().size(), 1u);
+}
+
+TEST(Limits, FeedPlaysItsWholeTicketThoughConnectionsStopAtCuts) {
+  Options o;
+  o.stopAtCut = true;
+  Printer p(o);
+  send(p, hx(kSira));
+  EXPECT_EQ(p.feed(), "FEED: Model Sira ticket 041 (2 copies)");
+  EXPECT_EQ(p.takeSlips().size(), 2u);
+}
 
 TEST(Limits, FeedWhoseSlipIsLostKeepsItsNumberAndPrintsNoFurtherCopy) {
   Options o;

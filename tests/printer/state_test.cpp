@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "output.h"
 #include "scratch_folder.h"
@@ -146,6 +147,44 @@ TEST(StateFile, DamagedFilesAreKeptAsideEachUnderItsOwnName) {
   EXPECT_EQ(content(kept[0]), texts[0]);
 }
 
+// One printer to a state file: while one holds it, a second is refused
+// with a message naming the file, under whatever name it reaches the file;
+// once the first lets it go (as when its process ends), it is free again.
+TEST(StateLock, ASecondPrinterOnTheFileIsRefused) {
+  Folder f;
+  const std::string path = (f / "state.json").string();
+  std::vector<std::string> names = {path, (f / "." / "state.json").string()};
+#ifndef _WIN32
+  fs::create_symlink(f / "state.json", f / "link.json");
+  names.push_back((f / "link.json").string());
+#endif
+  {
+    auto first = lockState(path);
+    ASSERT_TRUE(first.has_value()) << first.error().msg;
+    for (const std::string& name : names) {
+      auto second = lockState(name);
+      ASSERT_FALSE(second.has_value()) << name;
+      EXPECT_NE(second.error().msg.find("the state file " + name + " is in use by another quorvan-printer"),
+                std::string::npos)
+          << second.error().msg;
+    }
+    // A save renames a new file over the state file: the lock stays.
+    ASSERT_TRUE(files::saveText(storedJson(siraState()), path));
+    EXPECT_FALSE(lockState(path).has_value());
+  }
+  EXPECT_TRUE(lockState(path).has_value());
+  EXPECT_EQ(content(path), storedJson(siraState())) << "the lock never touches the state file";
+}
+
+TEST(StateLock, ALockFileThatCannotBeMadeStopsTheStart) {
+  Folder f;
+  const std::string path = (f / "state.json").string();
+  fs::create_directory(path + ".lock");
+  auto lock = lockState(path);
+  ASSERT_FALSE(lock.has_value());
+  EXPECT_NE(lock.error().msg.find("cannot lock the state file " + path), std::string::npos) << lock.error().msg;
+}
+
 TEST(OutputFolders, AreMadeWhenMissingAndRefusedWhenTheyCannotBe) {
   Folder f;
   EXPECT_TRUE(canWriteIn((f / "new" / "slips").string()).has_value());
@@ -216,7 +255,7 @@ TEST(SlipWriter, FailedSlipLeavesNoFileAndKeepsItsNumber) {
 
   fs::remove_all(dir);
   write(dir, "a file where the folder was");
-  auto lost = w.write(smallSlip());
+  auto lost = w.write(pack(smallSlip()));
   ASSERT_FALSE(lost.has_value());
   EXPECT_NE(lost.error().msg.find("phieu-0001.png"), std::string::npos) << lost.error().msg;
   fs::remove(dir);
@@ -224,13 +263,13 @@ TEST(SlipWriter, FailedSlipLeavesNoFileAndKeepsItsNumber) {
 
   // The transcript cannot take its name: the picture already written goes.
   fs::create_directory(dir / "phieu-0001.txt");
-  auto half = w.write(smallSlip());
+  auto half = w.write(pack(smallSlip()));
   ASSERT_FALSE(half.has_value());
   EXPECT_NE(half.error().msg.find("phieu-0001.txt"), std::string::npos) << half.error().msg;
   fs::remove(dir / "phieu-0001.txt");
   EXPECT_TRUE(fs::is_empty(dir)) << "no partial file is left";
 
-  auto png = w.write(smallSlip());
+  auto png = w.write(pack(smallSlip()));
   ASSERT_TRUE(png.has_value()) << png.error().msg;
   EXPECT_EQ(fs::path(*png).filename(), "phieu-0001.png");
   EXPECT_TRUE(fs::exists(dir / "phieu-0001.txt"));

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "data_files.h"
 #include "render/raster.h"
 #include "render/render.h"
 
@@ -55,10 +55,7 @@ TEST(HostileRender, TextCutAtTheRasterEdgesIsTheSameTextCut) {
   EXPECT_GT(inked, 0) << "part of the text must remain inside";
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::readFile;
 
 // A JPEG whose Huffman table counts 16 × 32 = 512 codes, placed where the
 // decoder meets it: before the frame header, in the first table after it,

@@ -9,46 +9,25 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/hex.h"
+#include "data_files.h"
 #include "render/render.h"
 
 namespace qv {
 namespace {
 
-namespace fs = std::filesystem;
-
 const std::string kUndecodable = "không đọc được ảnh logo (dùng .bmp, .png hoặc .jpg)";
 
-std::string folder(const std::string& sub) { return std::string(QUORVAN_TEST_DATA) + "/render/png/" + sub; }
+using test::readFile;
+using test::testName;
 
-std::vector<std::string> pngNames(const std::string& sub) {
-  std::vector<std::string> names;
-  for (const fs::directory_entry& e : fs::directory_iterator(folder(sub)))
-    if (e.path().extension() == ".png") names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string testName(const std::string& file) {
-  std::string n = file.substr(0, file.rfind('.'));
-  for (char& c : n)
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-  return n;
-}
+std::string folder(const std::string& sub) { return test::renderData("png/" + sub); }
+std::vector<std::string> pngNames(const std::string& sub) { return test::renderFiles("png/" + sub, ".png"); }
 
 // What loadLogo gave before it had its own decoder: stb_image's 16-bit
 // straight RGBA (8-bit files widened × 257), premultiplied and put over white.

@@ -8,6 +8,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -207,6 +210,45 @@ TEST_F(Jobs, ButtonsAreDisabledWhileAProgrammeJobRunsAndOtherRequestsAreRefused)
   ASSERT_TRUE(finish());
   EXPECT_EQ(actionsEnabled(), kAllOn);
   EXPECT_EQ(wire(printer.stop()), wire(buildUpload(sent, clockNow, false).value())) << "one job, sent once";
+}
+
+// What is saved in the settings file while an upload runs (by hand, by
+// quorvan-cli) is kept: the upload changes only its date there. A file
+// damaged meanwhile is left as it is.
+TEST_F(Jobs, UploadRecordsItsDateInTheFileAsItIsThen) {
+  struct Case {
+    const char* name;
+    bool damaged;
+  };
+  for (const Case k : {Case{"edited", false}, Case{"damaged", true}}) {
+    SCOPED_TRACE(k.name);
+    test::Sink printer;
+    auto gate = holdJob(printer, 1, idUpload);
+    Config other = saved();
+    other.Start = "042";
+    other.QR = "https://vi.example/đặt-lịch";
+    const std::string text = k.damaged ? std::string(R"({"start": "042",)") : configJson(other);
+    {
+      std::FILE* f = _wfopen(u16(settings).c_str(), L"wb");
+      ASSERT_NE(f, nullptr);
+      std::fwrite(text.data(), 1, text.size(), f);
+      std::fclose(f);
+    }
+    gate->open = true;
+    ASSERT_TRUE(finish());
+    EXPECT_EQ(status(), "ĐÃ NẠP XONG ✓  (07:08 06/05/2024)  Bấm nút FEED trên máy in để lấy số.");
+    EXPECT_EQ(app->cfg.LastUpload, "2024-05-06") << "the form has it, to be saved with the form";
+    EXPECT_EQ(app->cfg.Start, "001") << "the form is not read from the file";
+    other.LastUpload = "2024-05-06";
+    if (k.damaged) {
+      std::ifstream in(settings, std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text);
+    } else {
+      EXPECT_EQ(saved(), other);
+    }
+    printer.stop();
+    app.reset();
+  }
 }
 
 TEST_F(Jobs, NumberingOffKeepsTheButtonsAndRefusesAClickOnUpload) {

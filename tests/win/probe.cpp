@@ -20,6 +20,12 @@
 //                                        right click on its icon does
 //   quorvan-probe tick                   the running program's 30-second
 //                                        tick, now
+//   quorvan-probe texts EXE NEXT         starts EXE (a wizard such as the
+//                                        installer), presses its Next button
+//                                        NEXT times, prints the text of each
+//                                        visible control of the page reached
+//                                        (UTF-8, one control a line, line
+//                                        ends as spaces) and ends EXE
 #include <windows.h>
 
 #include <algorithm>
@@ -144,28 +150,81 @@ int tick() {
   return PostMessageW(w, WM_TIMER, qv::kTimerTick, 0) ? 0 : 1;
 }
 
+// The shown window of CLS of process PID, waited for up to a minute.
+HWND awaitWindow(DWORD pid, const wchar_t* cls) {
+  const auto t0 = Clock::now();
+  HWND w = nullptr;
+  while (!(w = windowOf(pid, cls)) && msSince(t0) < 60000) Sleep(50);
+  return w;
+}
+
+// Lets a window handle what it had queued: a sent message is answered
+// between two queued ones, so a few round trips let start-up's posted work
+// and the repaints it asks for go first.
+bool settle(HWND w) {
+  for (int i = 0; i < 3; ++i) {
+    DWORD_PTR r = 0;
+    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r)) return false;
+    Sleep(300);
+  }
+  return true;
+}
+
 int show(const std::wstring& exe, const std::wstring& cls, const std::wstring& ready) {
   PROCESS_INFORMATION pi{};
   if (!launch(exe, pi)) return 1;
   CloseHandle(pi.hThread);
   CloseHandle(pi.hProcess);
-  const auto t0 = Clock::now();
-  HWND w = nullptr;
-  while (!(w = windowOf(pi.dwProcessId, cls.c_str()))) {
-    if (msSince(t0) > 60000) return 1;
-    Sleep(50);
-  }
-  // A sent message is answered between two queued ones: a few round trips
-  // let start-up's posted work and the repaints it asks for go first.
-  for (int i = 0; i < 3; ++i) {
-    DWORD_PTR r = 0;
-    if (!SendMessageTimeoutW(w, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &r)) return 1;
-    Sleep(300);
-  }
+  HWND w = awaitWindow(pi.dwProcessId, cls.c_str());
+  if (!w || !settle(w)) return 1;
   HANDLE f = CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (f == INVALID_HANDLE_VALUE) return 1;
   CloseHandle(f);
   return 0;
+}
+
+// The text of a window of another process: WM_GETTEXT is marshalled
+// across processes, GetWindowTextW is not for controls.
+std::wstring textOf(HWND w) {
+  DWORD_PTR n = 0;
+  if (!SendMessageTimeoutW(w, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 5000, &n) || n == 0) return {};
+  std::wstring text(n + 1, L'\0');
+  DWORD_PTR got = 0;
+  SendMessageTimeoutW(w, WM_GETTEXT, n + 1, reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 5000, &got);
+  text.resize(got);
+  std::replace(text.begin(), text.end(), L'\r', L' ');
+  std::replace(text.begin(), text.end(), L'\n', L' ');
+  return text;
+}
+
+// The wizard's pages are dialogs: the Next button is IDOK of the outer one.
+constexpr int kNextButton = IDOK;
+
+int texts(const std::wstring& exe, int next) {
+  PROCESS_INFORMATION pi{};
+  if (!launch(exe, pi)) return 1;
+  HWND w = awaitWindow(pi.dwProcessId, L"#32770");
+  bool ok = w && settle(w);
+  for (int i = 0; ok && i < next; ++i) {
+    PostMessageW(w, WM_COMMAND, MAKEWPARAM(kNextButton, BN_CLICKED), 0);
+    ok = settle(w);
+  }
+  if (ok) {
+    EnumChildWindows(
+        w,
+        [](HWND c, LPARAM) -> BOOL {
+          if (!IsWindowVisible(c)) return TRUE;
+          const std::wstring text = textOf(c);
+          if (!text.empty()) std::printf("%s\n", qv::fromWide(text).c_str());
+          return TRUE;
+        },
+        0);
+  }
+  TerminateProcess(pi.hProcess, 0);
+  WaitForSingleObject(pi.hProcess, 30000);
+  CloseHandle(pi.hThread);
+  CloseHandle(pi.hProcess);
+  return ok ? 0 : 1;
 }
 
 }  // namespace
@@ -181,8 +240,9 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"show" && argc == 5) return show(argv[2], argv[3], argv[4]);
   if (cmd == L"menu" && argc == 4) return menu(_wtoi(argv[2]), _wtoi(argv[3]));
   if (cmd == L"tick" && argc == 2) return tick();
+  if (cmd == L"texts" && argc == 4) return texts(argv[2], _wtoi(argv[3]));
   std::fprintf(stderr,
                "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE |\n"
-               "       menu X Y | tick\n");
+               "       menu X Y | tick | texts EXE NEXT\n");
   return 2;
 }

@@ -1,6 +1,8 @@
 // quorvan-printer: a virtual queue-ticket printer on loopback TCP.
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,7 +35,9 @@ constexpr const char* kUsage =
     "  --state FILE        state file (default DIR/printer-state.json); a missing\n"
     "                      file is a new printer, a damaged one is kept aside as\n"
     "                      FILE.damaged (then .damaged.1, ...); anything else that\n"
-    "                      is not a readable regular file stops the printer\n"
+    "                      is not a readable regular file stops the printer. It\n"
+    "                      is locked while the printer runs (FILE.lock beside it):\n"
+    "                      a second printer on it does not start\n"
     "  --paper 80|58       paper width: 576 or 384 dots (default 80)\n"
     "  --auto-feed N       press FEED N times after each programme received\n"
     "  --read-rate BYTES_PER_SECOND\n"
@@ -43,12 +47,25 @@ constexpr const char* kUsage =
     "  --port-file FILE    write \"print PORT\" and \"control PORT\" lines once listening\n"
     "feed presses FEED N times (default 1) on the running printer and prints the\n"
     "slips written; sync waits until the printer has read everything sent to it\n"
-    "so far; stop ends the running printer. They use the control port of\n"
-    "--control, else the one in --port-file, else 9101.\n";
+    "so far and written its slips; stop ends the running printer. They use the\n"
+    "control port of --control, else the one in --port-file, else 9101.\n";
 
 constexpr const char* kExit = "Exit status: 0 done, 1 failure, 2 usage error.\n";
 
 std::string helpText() { return std::string(kUsage) + qv::printer::limitsText() + kExit; }
+
+// Closes standard output and checks every write to it: one that failed (a
+// full disk, a reader gone) turns a success into 1, with a message.
+int finishOutput(int status) {
+  const bool failed = std::ferror(stdout) != 0;
+  errno = 0;
+  const bool closed = std::fclose(stdout) == 0;
+  if (!failed && closed) return status;
+  const int code = errno;
+  std::fprintf(stderr, "quorvan-printer: cannot write to standard output%s%s\n", code ? ": " : "",
+               code ? std::strerror(code) : "");
+  return status == 0 ? 1 : status;
+}
 
 int usageError(const std::string& reason) {
   std::fprintf(stderr, "quorvan-printer: %s\nTry 'quorvan-printer --help' for the options.\n", reason.c_str());
@@ -227,11 +244,11 @@ int main(int argc, char** argv) {
   for (const std::string& a : args)
     if (a == "--help" || a == "-h" || (a == "help" && &a == &args.front())) {
       std::fputs(helpText().c_str(), stdout);
-      return 0;
+      return finishOutput(0);
     }
   if (args.size() == 1 && args[0] == "--version") {
     std::printf("quorvan-printer %s\n", qv::kVersion);
-    return 0;
+    return finishOutput(0);
   }
   auto a = parseArgs(args);
   if (!a) return usageError(a.error().msg);
@@ -239,10 +256,10 @@ int main(int argc, char** argv) {
   if (a->cmd == kServe) {
     if (a->control) a->serve.controlPort = *a->control;
     if (a->portFile) a->serve.portFile = *a->portFile;
-    return qv::printer::serve(a->serve);
+    return finishOutput(qv::printer::serve(a->serve));
   }
   auto port = controlPortOf(*a);
   if (!port) return usageError(port.error().msg);
-  if (a->cmd == kFeed) return qv::printer::controlCommand(*port, "FEED " + std::to_string(a->count));
-  return qv::printer::controlCommand(*port, a->cmd == kSync ? "SYNC" : "STOP");
+  const std::string line = a->cmd == kFeed ? "FEED " + std::to_string(a->count) : a->cmd == kSync ? "SYNC" : "STOP";
+  return finishOutput(qv::printer::controlCommand(*port, line));
 }

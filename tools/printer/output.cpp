@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,9 +38,44 @@ SlipWriter::SlipWriter(std::string dir) : dir_(std::move(dir)) {
   }
 }
 
-Result<std::string> SlipWriter::write(const Slip& s) {
+PackedSlip pack(Slip&& s) {
+  PackedSlip p;
+  p.W = s.paper.W;
+  p.H = s.paper.H;
+  const std::size_t stride = (static_cast<std::size_t>(std::max(0, p.W)) + 7) / 8;
+  p.rows.assign(stride * static_cast<std::size_t>(std::max(0, p.H)), 0);
+  // Packed as the slip is cut, on the loop that serves the ports: a white
+  // row (most of a long slip) is passed over as one comparison.
+  const std::size_t width = static_cast<std::size_t>(std::max(0, p.W));
+  const std::vector<std::uint8_t> white(width, 0);
+  for (std::size_t y = 0; y < static_cast<std::size_t>(std::max(0, p.H)); ++y) {
+    const std::uint8_t* dot = s.paper.Bits.data() + y * width;
+    if (width == 0 || std::memcmp(dot, white.data(), width) == 0) continue;
+    std::uint8_t* row = p.rows.data() + y * stride;
+    for (std::size_t x = 0; x < width; ++x)
+      if (dot[x]) row[x / 8] |= static_cast<std::uint8_t>(0x80 >> (x % 8));
+  }
+  p.transcript = transcriptBody(s);
+  p.source = std::move(s.source);
+  p.number = std::move(s.number);
+  s.paper = Mono{};
+  s.entries = {};
+  return p;
+}
+
+Result<std::string> SlipWriter::write(const PackedSlip& s) {
+  int number = 0;
+  {
+    const std::lock_guard lock(m_);
+    number = next_++;
+  }
+  // A number that goes unused is given back while it is still the last.
+  auto giveBack = [this, number] {
+    const std::lock_guard lock(m_);
+    if (next_ == number + 1) next_ = number;
+  };
   char name[32];
-  std::snprintf(name, sizeof name, "phieu-%04d", next_);
+  std::snprintf(name, sizeof name, "phieu-%04d", number);
   const std::string png = files::joinPath(dir_, std::string(name) + ".png");
   const std::string txt = files::joinPath(dir_, std::string(name) + ".txt");
   auto failed = [](const std::string& path, int code) {
@@ -48,15 +84,19 @@ Result<std::string> SlipWriter::write(const Slip& s) {
   // Each file is written whole under a temporary name and renamed into
   // place; a picture whose transcript cannot follow is taken back.
   errno = 0;
-  const std::string picture = monoPng(s.paper);
-  if (picture.empty() || !files::saveFile(picture, png)) return failed(png, errno);
+  const std::string picture = packedMonoPng(s.W, s.H, s.rows);
+  if (picture.empty() || !files::saveFile(picture, png)) {
+    const int code = errno;
+    giveBack();
+    return failed(png, code);
+  }
   errno = 0;
-  if (!files::saveFile(transcriptText(s, std::string(name) + ".png"), txt)) {
+  if (!files::saveFile("slip " + std::string(name) + ".png\n" + s.transcript, txt)) {
     const int code = errno;
     files::remove(png);
+    giveBack();
     return failed(txt, code);
   }
-  ++next_;
   return png;
 }
 

@@ -36,12 +36,11 @@ void Printer::tearOff(const std::string& why) {
   e.finishSlip(why, "torn off without a cut");
 }
 
-std::string transcriptText(const Slip& s, const std::string& name) {
+std::string transcriptBody(const Slip& s) {
   char when[64];
   std::snprintf(when, sizeof when, "%04d-%02d-%02d %02d:%02d:%02d", s.printed.year, s.printed.month, s.printed.day,
                 s.printed.hour, s.printed.minute, s.printed.second);
-  std::string out = "slip " + name + "\n";
-  out += "printed " + std::string(when) + "\n";
+  std::string out = "printed " + std::string(when) + "\n";
   out += "cut by " + s.source + "\n";
   if (!s.number.empty()) out += "number " + s.number + "\n";
   out += "paper " + std::to_string(s.paper.W) + "x" + std::to_string(s.paper.H) + " dots\n\n";

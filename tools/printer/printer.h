@@ -60,6 +60,11 @@ struct Options {
   // lost (no paper, a full disk): FEED then leaves its counter where it was
   // and prints no further copy. Empty: the slips wait for takeSlips.
   std::function<Status(Slip&&)> onCut;
+  // A session (not FEED's play-back) stops reading at each slip it cuts,
+  // and keeps the rest of its input until Session::resume: its owner can
+  // then have the slip written before it reads on, so that a stream of
+  // cuts never makes the slips pile up.
+  bool stopAtCut = false;
 };
 
 // The paper between two cuts: a 1-bit picture paper dots wide and the
@@ -86,6 +91,7 @@ struct SessionReport {
   std::size_t skipped = 0;          // unknown or unmodelled commands and bytes skipped
   std::size_t refused = 0;          // commands refused (FS q sizes, templates)
   std::size_t dropped = 0;          // bytes of a command cut off by the end of input
+  std::size_t unread = 0;           // bytes kept after a cut and never read (finished while stalled)
   std::vector<std::string> stored;  // what was stored, in order
   std::vector<std::string> notes;   // the first few notes
   bool programmed = false;          // a numbering programme was stored
@@ -139,9 +145,16 @@ class Session {
   Session& operator=(const Session&) = delete;
   ~Session();
 
-  // The next bytes of the stream, in any pieces.
+  // The next bytes of the stream, in any pieces. With Options::stopAtCut it
+  // may stop at a cut with bytes left over (stalled()): they are kept, and
+  // read before any bytes given later.
   void receive(std::string_view bytes);
-  // The end of the stream: a command still incomplete is dropped.
+  // True while bytes received are kept unread after a cut.
+  bool stalled() const;
+  // Reads on from the bytes kept, up to the next cut.
+  void resume();
+  // The end of the stream: a command still incomplete is dropped, and so
+  // are bytes kept unread (counted in SessionReport::unread).
   void finish();
 
   const SessionReport& report() const;
@@ -154,7 +167,8 @@ class Session {
 // followed by " …" when longer.
 std::string hexBytes(std::string_view b, std::size_t max = 16);
 
-// The text of a slip's transcript file.
-std::string transcriptText(const Slip& s, const std::string& name);
+// The text of a slip's transcript file after its first line ("slip NAME",
+// added when the slip is written and has a name).
+std::string transcriptBody(const Slip& s);
 
 }  // namespace qv::printer

@@ -32,10 +32,15 @@ struct ServeOptions {
 // press that printed no ticket, saying why; when a slip cannot be written
 // it stops pressing and answers "ERR ..." (that ticket's number is not
 // used up). "SYNC" answers "OK" once everything sent to the printer before
-// it has been read, "ERR ..." when that takes longer than a few seconds;
-// "STOP" ends the printer. The exit status: 0 after a clean stop, 1 when it
-// cannot start (its folders cannot be written, the state file cannot be
-// used, it cannot listen) or the state cannot be saved.
+// it has been read and the slips it cut are written, "ERR ..." when that
+// takes longer than a few seconds; "STOP" ends the printer once the slips
+// cut are written. A client that has not sent its line within a second is
+// closed. The state file is locked for the printer's lifetime (lockState):
+// a second printer on it does not start. The exit status: 0 after a clean
+// stop, 1 when it cannot start (its folders cannot be written, the state
+// file cannot be used or is another printer's, it cannot listen), when the
+// state cannot be saved, or when its log could not be written whole to
+// standard output.
 int serve(const ServeOptions& o);
 
 // The paragraph of --help on the limits a printer keeps to (connections,
@@ -44,7 +49,8 @@ std::string limitsText();
 
 // Sends one control line ("FEED 3", "SYNC", "STOP") to the control port on
 // 127.0.0.1 and prints the reply; 0 when the printer answered OK, 1 when it
-// answered otherwise or could not be reached.
+// answered otherwise or could not be reached (with a message on standard
+// error). Standard output is left for the caller to close and check.
 int controlCommand(int controlPort, const std::string& line);
 
 }  // namespace qv::printer

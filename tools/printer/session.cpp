@@ -25,7 +25,7 @@ std::int64_t imageBytes(std::string_view header) {
 }  // namespace
 
 void Parser::receive(std::string_view in) {
-  if (finished || in.empty()) return;
+  if (finished || (in.empty() && !stalled)) return;
   r.bytes += in.size();
   // What the engine prints and notes meanwhile belongs to this session.
   const ScopedValue source(e.source, name);
@@ -35,8 +35,11 @@ void Parser::receive(std::string_view in) {
   const bool carried = !pend.empty();
   if (carried) pend.append(in);
   const std::string_view s = carried ? std::string_view(pend) : in;
+  const bool stopAtCut = e.o.stopAtCut && !printOnly;
+  stalled = false;
   size_t off = 0;
   while (off < s.size()) {
+    const std::size_t cuts = r.slips + r.notKept;
     const std::string_view rest = s.substr(off);
     size_t n = 0;
     if (skip > 0) {
@@ -52,6 +55,10 @@ void Parser::receive(std::string_view in) {
     }
     if (n == 0) break;
     off += n;
+    if (stopAtCut && r.slips + r.notKept != cuts) {
+      stalled = off < s.size();
+      break;
+    }
   }
   if (carried)
     pend.erase(0, off);
@@ -65,13 +72,18 @@ void Parser::finish() {
   const ScopedValue source(e.source, name);
   const ScopedValue report(e.report, &r);
   flushUnknown();
-  if (def.active || !pend.empty()) {
+  if (stalled) {
+    // What followed a cut is not an incomplete command: it was never read.
+    r.unread += pend.size();
+    note(std::to_string(pend.size()) + " bytes after a cut not read: the input ended before the printer read on");
+  } else if (def.active || !pend.empty()) {
     Bytes shown = def.start + pend.substr(0, kShown);
     r.dropped += def.taken + pend.size();
     note("incomplete command at the end of the input dropped: " + hexBytes(shown));
   }
   if (skip > 0 || skipImages > 0) note("the input ended inside a refused FS q");
   pend.clear();
+  stalled = false;
   def = Definition{};
   skip = 0;
   skipImages = 0;
@@ -216,6 +228,10 @@ Session::Session(Printer& p, std::string name, bool printOnly)
 Session::~Session() { finish(); }
 
 void Session::receive(std::string_view bytes) { p_->receive(bytes); }
+
+bool Session::stalled() const { return p_->stalled; }
+
+void Session::resume() { p_->receive({}); }
 
 void Session::finish() { p_->finish(); }
 

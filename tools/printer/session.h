@@ -33,7 +33,9 @@ struct Parser {
   std::string name;
   bool printOnly;
   bool finished = false;
-  Bytes pend;              // a command still incomplete (at most kMaxPending)
+  bool stalled = false;    // stopped at a cut with bytes left in pend (Options::stopAtCut)
+  Bytes pend;              // a command still incomplete (at most kMaxPending), or
+                           // what was left after a cut (at most that and a piece more)
   std::int64_t skip = 0;   // bytes still to skip of a refused FS q
   int skipImages = 0;      // images still to skip of a refused FS q
   Definition def;          // an FS q being received

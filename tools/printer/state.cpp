@@ -39,6 +39,18 @@ Result<std::string> keepDamaged(const std::string& path) {
 
 }  // namespace
 
+Result<FileLock> lockState(const std::string& path) {
+  const auto target = files::inspect(path);
+  const std::string lockPath = (target ? target->path : path) + ".lock";
+  auto lock = FileLock::take(lockPath);
+  if (lock) return std::move(*lock);
+  if (lock.error() == FileLock::Fault::Held)
+    return fail("the state file " + path + " is in use by another quorvan-printer (it holds " + lockPath +
+                "); one state file serves one printer: give this one its own --state or --out");
+  return fail("cannot lock the state file " + path + ": " + lockPath +
+              " cannot be created or opened as a regular file");
+}
+
 std::string describe(const Stored& s) {
   return std::string(modelName(s.model)) + ", numbering " + (s.numbering ? "on" : "off") + ", " +
          std::to_string(s.images.size()) + " stored images, table " + tableName(activeTable(s));

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "lock.h"
 #include "stored.h"
 
 namespace qv::printer {
@@ -32,6 +33,16 @@ struct LoadedState {
 // larger than kMaxStateFile, or when it is damaged and cannot be moved aside
 // (every copy name taken, or the move failed).
 Result<LoadedState> loadState(const std::string& path);
+
+// One printer to a state file: the lock that quorvan-printer holds for its
+// lifetime on "PATH.lock" beside the state file (its symbolic links
+// followed). The lock file and not the state file: every save renames a
+// new state file over the old one, and a lock would go with the old one.
+// The lock file is never deleted: a printer starting meanwhile would lock
+// a file that the next one no longer sees. Fails, with an English message
+// naming the state file, when another printer holds it or the lock file
+// cannot be made.
+Result<FileLock> lockState(const std::string& path);
 
 // One line on what a state holds: model, numbering, images, table.
 std::string describe(const Stored& s);

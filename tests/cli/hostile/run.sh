@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # quorvan-cli on hostile and unusual input: damaged and special settings
 # files, endless standard input, outputs that cannot be written, a FIFO as
-# the logo. One case per run:
+# the logo, standard output on a full device. One case per run:
 #   run.sh CASE CLI WORK
 # Native only (FIFOs, /dev/full, file-size limits).
 set -uo pipefail
@@ -178,6 +178,47 @@ outputs_disk_full)
   err=$(cat err.txt)
   expect_rc 1
   expect_only s.json p.png
+  ;;
+stdout_full)
+  # Standard output on a full device: every command that prints fails with
+  # a message instead of exiting 0 with its result lost.
+  settings s.json '"mode": 0, "qr": "https://q.vn/abc"'
+  echo "abc" >abc.txt
+  while IFS='|' read -r input args; do
+    in=$input
+    # shellcheck disable=SC2086
+    timeout 20 "$cli" $args <"$in" >/dev/full 2>err.txt
+    rc=$?
+    err=$(cat err.txt)
+    [ "$rc" != 0 ] || fail "$args: exit status 0 with standard output full"
+    expect_err "cannot write standard output (No space left on device)"
+  done <<'CASES'
+/dev/null|config --config s.json
+/dev/null|steps --config s.json --now 2025-03-05T09:07
+/dev/null|steps --config s.json --queue-off
+/dev/null|blocks --config s.json -o b
+abc.txt|encode --kind 1
+abc.txt|qr
+/dev/null|steps --help
+/dev/null|--version
+CASES
+  expect_only s.json abc.txt b-head.png b-foot.png
+  ;;
+steps_raw_disk_full)
+  # steps --raw on a disk that refuses the rest of a write: the file it
+  # would replace stays as it was, and nothing is left beside it.
+  settings s.json '"mode": 0, "qr": "https://q.vn/abc"'
+  echo old >raw.bin
+  (trap '' XFSZ; ulimit -f 2; exec timeout 20 "$cli" steps --config s.json --raw raw.bin >out.txt 2>err.txt)
+  rc=$?
+  err=$(cat err.txt)
+  expect_rc 2
+  expect_err "cannot write raw.bin"
+  [ "$(cat raw.bin)" = old ] || fail "raw.bin was changed"
+  expect_only s.json raw.bin
+  run steps --config s.json --raw /dev/full
+  expect_rc 2
+  expect_err "cannot write /dev/full"
   ;;
 logo_fifo)
   mkfifo logo.png logo.bmp

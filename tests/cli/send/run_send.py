@@ -14,6 +14,7 @@ import json
 import os
 import re
 import shutil
+import resource
 import socket
 import subprocess
 import sys
@@ -33,12 +34,15 @@ class Sink:
     """Loopback listener; with close_after set, it stops listening after that
     many connections, so later ones are refused."""
 
-    def __init__(self, close_after=None):
+    def __init__(self, close_after=None, on_block=None):
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(8)
         self.port = self.listener.getsockname()[1]
         self.close_after = close_after
+        # Called with the number of the block (from 0) once it has arrived,
+        # before its connection is closed: the job is still running.
+        self.on_block = on_block
         self.blocks = []
         self.thread = threading.Thread(target=self.loop, daemon=True)
         self.thread.start()
@@ -53,6 +57,8 @@ class Sink:
             with conn:
                 while chunk := conn.recv(65536):
                     data += chunk
+                if self.on_block:
+                    self.on_block(len(self.blocks))
             self.blocks.append(data.hex())
         self.listener.close()
 
@@ -80,6 +86,23 @@ def unused_port():
 
 # A loopback port that nothing listens on, for the cases that name one.
 CLOSED = unused_port()
+
+
+def edit_file(text):
+    """A sink hook that writes text over the settings file (in the work
+    folder) after the first block: an edit saved while the job runs."""
+    def hook(block):
+        if block == 0:
+            with open("fendral.json", "w", encoding="utf-8") as f:
+                f.write(text)
+    return hook
+
+
+# The settings file as another program saves it during the upload: another
+# start number and QR code, in its own spacing and key order, with a key the
+# settings do not know. Only the value of "lastUpload" may change.
+EDITED = ('{"modelSet": true, "mode": 1, "connType": "tcp", "host": "127.0.0.1", "port": PORT,\n'
+          '  "start": "042", "qr": "https://vi.example/đặt-lịch", "lastUpload": "", "note": [1, {"x": "}"}]}')
 
 
 def expected_blocks(cli, cfg, job_flags):
@@ -130,6 +153,41 @@ CASES = {
         settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
         rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
         blocks="steps", last_upload="today"),
+    # What is saved in the settings file while the upload runs stays: only
+    # lastUpload changes, byte for byte in place.
+    "edits_during_send_kept": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
+        sink=dict(on_block=lambda p: edit_file(EDITED.replace("PORT", str(p)))),
+        rc=0, stdout=DONE_UPLOAD, stderr_first="Đang nạp lên máy in… (máy in đang lưu, vui lòng chờ)",
+        blocks="steps", file_after=lambda p, today: EDITED.replace("PORT", str(p)).replace(
+            '"lastUpload": ""', f'"lastUpload": "{today}"')),
+    # A file damaged meanwhile is not saved over: the printer is programmed,
+    # the date is not recorded, and the file is as it was left.
+    "damaged_during_send_kept": dict(
+        settings=lambda p: tcp(PELO_TEXT, p), args=["--upload", "--now", NOW],
+        sink=dict(on_block=lambda p: edit_file('{"start": "042",')),
+        rc=0, stdout=DONE_UPLOAD, blocks="steps",
+        stderr_last=re.compile(r"^quorvan-cli send: cannot save the upload date to .*fendral\.json \(file cài đặt "
+                               r".*fendral\.json hỏng .*\)\n$"),
+        file_after=lambda p, today: '{"start": "042",'),
+    # The result cannot be written: the job is done, but the status says
+    # that its outcome was lost.
+    "stdout_full": dict(
+        settings=lambda p: tcp({"brand": 1}, p), args=["--queue-off"], stdout_to="/dev/full", rc=1, stdout="",
+        stderr_last="quorvan-cli send: cannot write standard output (No space left on device)\n",
+        blocks=["1f1b160f"]),
+    # The system starts no thread (each would need a 64 GiB stack): the
+    # printers are served one after the other, every line and the summary
+    # are printed, and standard error says why it took longer.
+    "threads_cannot_start": dict(
+        settings=lambda p: tcp({"brand": 1}, p), extra_sinks=2,
+        args=["--host", "127.0.0.1:{port}", "--host", "127.0.0.1:{port1}", "--host", "127.0.0.1:{port2}",
+              "--queue-off"],
+        limits={"RLIMIT_STACK": 64 << 30}, rc=0,
+        stdout=re.compile(r"^(127\.0\.0\.1:\d+: Đã tắt chế độ lấy số trên máy in\.\n){3}"
+                          r"3 printers programmed, 0 failed\n$"),
+        stderr_last="quorvan-cli send: only 1 of 3 printers could be served at a time (no more threads)\n",
+        blocks=["1f1b160f"]),
     "test_ticket": dict(
         settings=lambda p: tcp(PELO_TEXT, p), args=["--test", "--now", NOW],
         rc=0, stdout="Đã gửi lệnh in thử – kiểm tra phiếu in ra.\n", stderr_first="Đang in thử…",
@@ -223,11 +281,24 @@ CASES = {
 }
 
 
+# One printer under another spelling of its address is the same printer:
+# refused before anything is sent, whichever file each spelling comes with.
+for spelling in ["127.1", "localhost", "2130706433", "0x7f.0.0.1", "127.000.000.001"]:
+    CASES["one_printer_as_" + spelling.replace(".", "_")] = dict(
+        settings=lambda p: tcp({"brand": 1}, p),
+        args=["--host", "127.0.0.1:{port}", "--config", "kb.json", "--host", spelling + ":{port}", "--queue-off"],
+        extra_files={"kb.json": lambda p: tcp({"brand": 2}, p)}, rc=2, stdout="",
+        stderr_last=re.compile(r"^quorvan-cli send: printers 127\.0\.0\.1:(\d+) and " + re.escape(spelling) +
+                               r":\1 are one printer \(127\.0\.0\.1:\1\): name it once \(see --help\)\n$"),
+        blocks=[])
+
+
 def check(what, got, want, **fill):
     if isinstance(want, re.Pattern):
         ok = want.search(got) is not None
     else:
-        want = want.format(**fill)
+        if fill:
+            want = want.format(**fill)
         ok = got == want
     if not ok:
         raise AssertionError(f"{what}:\n  got  {got!r}\n  want {want!r}")
@@ -238,7 +309,10 @@ def main():
     case = CASES[name]
     os.makedirs(work, exist_ok=True)
     os.chdir(work)
-    sink = Sink(**case.get("sink", {}))
+    sink_options = dict(case.get("sink", {}))
+    sink = Sink(close_after=sink_options.get("close_after"))
+    if "on_block" in sink_options:
+        sink.on_block = sink_options["on_block"](sink.port)
     cfg = os.path.join(work, "fendral.json")
     log = os.path.join(work, "fendral.log")
     for old in (cfg, log, log + ".1", "no-such-file.log"):
@@ -248,17 +322,38 @@ def main():
             os.remove(old)
     if case.get("journal_folder"):
         os.mkdir(log)
-    args = [cli, "send"] + [a.format(port=sink.port) for a in case["args"]]
+    extra = [Sink() for _ in range(case.get("extra_sinks", 0))]
+    ports = {f"port{i + 1}": e.port for i, e in enumerate(extra)}
+    args = [cli, "send"] + [a.format(port=sink.port, **ports) for a in case["args"]]
     settings = None
     if case["settings"]:
         settings = case["settings"](sink.port)
         with open(cfg, "w", encoding="utf-8") as f:
             json.dump(settings, f, ensure_ascii=False)
         args[2:2] = ["--config", cfg]
+    for file_name, make in case.get("extra_files", {}).items():
+        with open(file_name, "w", encoding="utf-8") as f:
+            json.dump(make(sink.port), f, ensure_ascii=False)
     env = dict(os.environ, **case["env"]()) if "env" in case else None
-    run = subprocess.run(args, capture_output=True, timeout=60, env=env)
+    # The job's own blocks, from the file as it is before the job (a case
+    # may change it while the job runs).
+    job_blocks = None
+    if case["blocks"] in ("steps", "first step"):
+        job_blocks = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+    limits = case.get("limits", {})
+
+    def set_limits():
+        for name, value in limits.items():
+            resource.setrlimit(getattr(resource, name), (value, value))
+
+    if "stdout_to" in case:
+        with open(case["stdout_to"], "wb") as to:
+            run = subprocess.run(args, stdout=to, stderr=subprocess.PIPE, timeout=60, env=env)
+    else:
+        run = subprocess.run(args, capture_output=True, timeout=60, env=env, preexec_fn=set_limits)
     blocks = sink.stop()
-    out, err = run.stdout.decode("utf-8"), run.stderr.decode("utf-8")
+    extra_blocks = [e.stop() for e in extra]
+    out, err = (run.stdout or b"").decode("utf-8"), run.stderr.decode("utf-8")
     fill = dict(port=sink.port, cfg_port=(settings or {}).get("port"))
     try:
         check("exit status", str(run.returncode), str(case["rc"]))
@@ -272,7 +367,7 @@ def main():
             check("last line of standard error", lines[-1] if lines else "", case["stderr_last"], **fill)
         want = case["blocks"]
         if want in ("steps", "first step"):
-            want = expected_blocks(cli, cfg, [a for a in case["args"] if a in ("--test", "--kind-test")])
+            want = job_blocks
             if case["blocks"] == "first step":
                 want = want[:1]
             else:
@@ -282,6 +377,7 @@ def main():
                     f"bước {i + 1}/{len(want)}: {len(b) // 2} byte → 127.0.0.1:{sink.port}\n"
                     for i, b in enumerate(want)))
         check("blocks received", "\n".join(blocks), "\n".join(want))
+        check("blocks the other printers received", repr(extra_blocks), repr([want] * len(extra)))
         if "last_upload" in case:
             with open(cfg, encoding="utf-8") as f:
                 saved = json.load(f)
@@ -310,6 +406,10 @@ def main():
                 check("a journal line", "\n".join(got) + "\n", re.compile("^" + pattern + "$", re.M))
         if case.get("no_file_beside"):
             check("journal of an unreadable settings file", str(os.path.exists("no-such-file.log")), "False")
+        if "file_after" in case:
+            with open(cfg, encoding="utf-8") as f:
+                check("the settings file afterwards", f.read(),
+                      case["file_after"](sink.port, datetime.date.today().isoformat()))
     except AssertionError as e:
         print(f"case {name} failed: {e}\n--- status {run.returncode}\n--- stdout\n{out}--- stderr\n{err}"
               f"--- blocks\n{blocks}", file=sys.stderr)
