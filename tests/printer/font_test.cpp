@@ -80,11 +80,11 @@ Mono printed(const Stack& s, const Size& z, const std::filesystem::path& dir) {
   const char size = static_cast<char>((z.n - 1) * 0x11);
   send(p, hx("1F 1B 6C 02 00 00 1F 1B 05 15 00 00") + "\x1B!" + mode + "\x1D!" + size +
               encodeVN(std::string(s.stacked) + " " + s.single, 0) + hx("0A 1D 56 00"));
-  const auto slips = p.takeSlips();
+  auto slips = p.takeSlips();
   Mono back;
   if (slips.size() != 1) return back;
   SlipWriter w(dir.string());
-  const auto png = w.write(slips[0]);
+  const auto png = w.write(pack(std::move(slips[0])));
   EXPECT_TRUE(png.has_value());
   EXPECT_TRUE(png && readMonoPng(*png, back));
   return back;
