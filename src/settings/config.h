@@ -174,6 +174,12 @@ bool saveConfigTo(const Config& c, const std::string& path);
 // folder, give the logo path as it is.
 std::string logoPathFor(const std::string& logo, const std::string& settingsPath);
 
+// The logo path for a design saved from the settings file `from` as `to`,
+// so that it names the same picture: the path logoPathFor found from `from`
+// when `to` would find another (a relative path led beside `from`); else
+// the logo path as it is.
+std::string logoPathMoved(const std::string& logo, const std::string& from, const std::string& to);
+
 // c with its logo path made readable from any current folder (logoPathFor):
 // what the ticket programmes and the preview are given. The settings file
 // keeps the path as written.

@@ -13,6 +13,11 @@ std::string logoPathFor(const std::string& logo, const std::string& settingsPath
   return files::exists(beside) ? beside : logo;
 }
 
+std::string logoPathMoved(const std::string& logo, const std::string& from, const std::string& to) {
+  const std::string found = logoPathFor(logo, from);
+  return logoPathFor(logo, to) == found ? logo : found;
+}
+
 Config withDesignLogo(Config c, const std::string& settingsPath) {
   c.Logo = logoPathFor(c.Logo, settingsPath);
   return c;

@@ -87,13 +87,21 @@ std::string recentCaption(size_t index, std::string_view path) {
   std::vector<char32_t> cps = codePoints(path);
   if (cps.size() > kRecentChars) {
     const std::vector<char32_t> name = codePoints(fileName(path));
-    // The file name whole when it fits with a little of the beginning.
-    const size_t keepName = std::min(name.size(), kRecentChars - 4);
-    const size_t keepStart = kRecentChars - 1 - keepName;
-    std::vector<char32_t> cut(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(keepStart));
-    cut.push_back(U'…');
-    cut.insert(cut.end(), cps.end() - static_cast<std::ptrdiff_t>(keepName), cps.end());
-    cps = std::move(cut);
+    // The file name with the separator before it when that fits beside a
+    // little of the beginning, else the name's end.
+    const size_t keepEnd = std::min(name.size() + 1, kRecentChars - 4);
+    size_t keepStart = kRecentChars - 1 - keepEnd;
+    // The beginning ends at a whole word or folder where it can.
+    size_t cut = 0;
+    for (size_t i = 1; i < keepStart; ++i) {
+      if (cps[i] == U' ') cut = i;
+      if (cps[i] == U'\\' || cps[i] == U'/') cut = i + 1;
+    }
+    if (cut > 0) keepStart = cut;
+    std::vector<char32_t> out(cps.begin(), cps.begin() + static_cast<std::ptrdiff_t>(keepStart));
+    out.push_back(U'…');
+    out.insert(out.end(), cps.end() - static_cast<std::ptrdiff_t>(keepEnd), cps.end());
+    cps = std::move(out);
   }
   std::string out = "&" + std::to_string(index + 1) + " ";
   for (char32_t c : cps) {
@@ -116,9 +124,8 @@ std::vector<size_t> readingOrder(const std::vector<Box>& boxes) {
     std::vector<size_t> row(byTop.begin() + static_cast<std::ptrdiff_t>(i),
                             byTop.begin() + static_cast<std::ptrdiff_t>(end));
     // Within a row, boxes at one x keep their given order.
-    std::stable_sort(row.begin(), row.end(), [&](size_t a, size_t b) {
-      return boxes[a].x != boxes[b].x ? boxes[a].x < boxes[b].x : a < b;
-    });
+    std::stable_sort(row.begin(), row.end(),
+                     [&](size_t a, size_t b) { return boxes[a].x != boxes[b].x ? boxes[a].x < boxes[b].x : a < b; });
     out.insert(out.end(), row.begin(), row.end());
     i = end;
   }

@@ -43,7 +43,8 @@ using SamePath = std::function<bool(std::string_view, std::string_view)>;
 // their order, at most kRecentFiles in all.
 std::vector<std::string> addRecent(const std::vector<std::string>& list, const std::string& path, const SamePath& same);
 // list without the entries that are the same file as path.
-std::vector<std::string> dropRecent(const std::vector<std::string>& list, const std::string& path, const SamePath& same);
+std::vector<std::string> dropRecent(const std::vector<std::string>& list, const std::string& path,
+                                    const SamePath& same);
 
 // The list as it is kept in its file: one UTF-8 path a line.
 std::string recentText(const std::vector<std::string>& list);
@@ -53,8 +54,9 @@ std::vector<std::string> parseRecent(std::string_view text);
 
 // The menu caption of entry `index` (0-based): "&" and its number, a blank,
 // then the path with every "&" doubled (a menu would take one as a
-// mnemonic); a path over kRecentChars characters keeps its beginning and
-// its file name around "…".
+// mnemonic). A path over kRecentChars characters becomes kRecentChars at
+// most: its beginning, cut after a folder or before a word where it can,
+// "…", and the separator and file name (of a name too long, its end).
 std::string recentCaption(size_t index, std::string_view path);
 
 // A control's rectangle (layout units) for the reading order.

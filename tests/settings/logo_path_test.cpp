@@ -59,6 +59,31 @@ TEST(LogoPath, RelativePathsLeadFromTheDesignsFolderWhenTheFileIsThere) {
   EXPECT_EQ(resolved, c) << "nothing else changes";
 }
 
+TEST(LogoPath, ADesignSavedElsewhereKeepsItsPicture) {
+  const test::ScratchFolder scratch("quorvan-logo-moved");
+  const std::string folder = S(scratch / "quay");
+  const std::string other = S(scratch / "khac");
+  fs::create_directories(P(folder) / "logos");
+  fs::create_directories(P(other));
+  std::ofstream(P(folder) / "logos" / "a.png") << "x";
+  const std::string from = folder + kSep + "quay-1.json";
+  const std::string absolute = S(scratch / "elsewhere.png");
+
+  struct Case {
+    const char* what;
+    std::string logo, to, want;
+  };
+  const Case cases[] = {
+      {"the same folder: as written", "logos/a.png", folder + kSep + "quay-2.json", "logos/a.png"},
+      {"another folder: the picture's path", "logos/a.png", other + kSep + "quay-2.json",
+       folder + kSep + "logos/a.png"},
+      {"not beside the old file: as written", "logos/missing.png", other + kSep + "quay-2.json", "logos/missing.png"},
+      {"absolute", absolute, other + kSep + "quay-2.json", absolute},
+      {"blank", "", other + kSep + "quay-2.json", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(logoPathMoved(k.logo, from, k.to), k.want) << k.what;
+}
+
 TEST(LogoPath, AbsolutePathsAndFolders) {
   struct Case {
     std::string path;

@@ -10,6 +10,8 @@
 namespace qv {
 namespace {
 
+using namespace std::string_literals;
+
 TEST(DesignRules, TitleNamesAnyFileButTheDefault) {
   const std::string program = "Phần mềm in số thứ tự Tavik – Cài đặt & nạp mẫu phiếu";
   const std::pair<std::string, std::string> cases[] = {
@@ -23,11 +25,16 @@ TEST(DesignRules, TitleNamesAnyFileButTheDefault) {
 
 TEST(DesignRules, DroppedFilesAreTakenByExtension) {
   const std::pair<std::string, Dropped> cases[] = {
-      {"D:\\Quay\\quay-1.json", Dropped::Design}, {"a/QUAY.JSON", Dropped::Design},
-      {"logo.png", Dropped::Logo},                {"D:\\anh\\Logo.JPEG", Dropped::Logo},
-      {"x.jpg", Dropped::Logo},                   {"x.Bmp", Dropped::Logo},
-      {"x.gif", Dropped::Other},                  {"x.json.txt", Dropped::Other},
-      {"D:\\thu.muc\\json", Dropped::Other},      {"", Dropped::Other},
+      {"D:\\Quay\\quay-1.json", Dropped::Design},
+      {"a/QUAY.JSON", Dropped::Design},
+      {"logo.png", Dropped::Logo},
+      {"D:\\anh\\Logo.JPEG", Dropped::Logo},
+      {"x.jpg", Dropped::Logo},
+      {"x.Bmp", Dropped::Logo},
+      {"x.gif", Dropped::Other},
+      {"x.json.txt", Dropped::Other},
+      {"D:\\thu.muc\\json", Dropped::Other},
+      {"", Dropped::Other},
   };
   for (const auto& [path, kind] : cases) EXPECT_EQ(droppedKind(path), kind) << path;
 }
@@ -50,9 +57,9 @@ TEST(DesignRules, RecentListKeepsFiveMostRecentFirstWithoutRepeats) {
   EXPECT_EQ(list, (std::vector<std::string>{"C.JSON", "f.json", "d.json", "b.json"}));
 
   EXPECT_EQ(parseRecent(recentText(list)), list);
-  EXPECT_EQ(parseRecent("D:\\a.json\r\n\r\n\nb.json\nwith\0nul\nc\nd\ne\nf\n"),
+  EXPECT_EQ(parseRecent("D:\\a.json\r\n\r\n\nb.json\nwith\0nul\nc\nd\ne\nf\n"s),
             (std::vector<std::string>{"D:\\a.json", "b.json", "c", "d", "e"}));
-  EXPECT_EQ(parseRecent(std::string("x\n\0bad\ny", 9)), (std::vector<std::string>{"x", "y"}));
+  EXPECT_EQ(parseRecent("x\n\0bad\ny"s), (std::vector<std::string>{"x", "y"}));
   EXPECT_TRUE(parseRecent("").empty());
 }
 
