@@ -47,21 +47,33 @@ void section1(std::vector<R>& t) {
                .tip = "Cách nối máy in: cổng USB (máy in đã cài driver trong Windows) hoặc mạng LAN (địa chỉ IP).",
                .name = "Kết nối"});
   t.push_back({.kind = Kind::label, .caption = "Khổ", .rect = {700, 106, 34, 28}});
-  t.push_back({.kind = Kind::listBox, .id = idPaper, .items = {"80 mm", "58 mm"}, .rect = {736, 106, 104, 320},
+  t.push_back({.kind = Kind::listBox,
+               .id = idPaper,
+               .items = {"80 mm", "58 mm"},
+               .rect = {736, 106, 104, 320},
                .tip = "Khổ giấy đang lắp trong máy in: 80 mm hoặc 58 mm.",
                .name = "Khổ"});
   t.push_back({.kind = Kind::label, .caption = "Máy in", .rect = {24, 142, 90, 28}, .slot = &App::lblPrinter});
-  t.push_back({.kind = Kind::listBox, .id = idPrinter, .rect = {118, 142, 452, 320},
+  t.push_back({.kind = Kind::listBox,
+               .id = idPrinter,
+               .rect = {118, 142, 452, 320},
                .tip = "Máy in của Windows để gửi lệnh tới (máy in USB đã cài driver).",
                .name = "Máy in"});
-  t.push_back({.kind = Kind::button, .id = idRefresh, .caption = "Làm mới", .rect = {580, 141, 100, 30},
+  t.push_back({.kind = Kind::button,
+               .id = idRefresh,
+               .caption = "Làm mới",
+               .rect = {580, 141, 100, 30},
                .tip = "Đọc lại danh sách máy in của Windows (sau khi cắm hoặc cài thêm máy in)."});
   t.push_back({.kind = Kind::label, .caption = "Địa chỉ IP", .rect = {24, 142, 90, 28}, .slot = &App::lblHost});
-  t.push_back({.kind = Kind::textBox, .id = idHost, .rect = {118, 142, 170, 28},
+  t.push_back({.kind = Kind::textBox,
+               .id = idHost,
+               .rect = {118, 142, 170, 28},
                .tip = "Địa chỉ IP hoặc tên của máy in trong mạng LAN, ví dụ 192.168.1.100.",
                .name = "Địa chỉ IP"});
   t.push_back({.kind = Kind::label, .caption = "Cổng", .rect = {300, 142, 40, 28}, .slot = &App::lblPort});
-  t.push_back({.kind = Kind::numberBox, .id = idPort, .rect = {342, 142, 70, 28},
+  t.push_back({.kind = Kind::numberBox,
+               .id = idPort,
+               .rect = {342, 142, 70, 28},
                .tip = "Cổng TCP của máy in: 1 đến 65535, gần như luôn là 9100.",
                .name = "Cổng"});
 
@@ -100,17 +112,16 @@ void lineEditor(std::vector<R>& t) {
   for (int r = 0; r <= 4; ++r) {
     const int y = 314 + 36 * r + (r == 4 ? 4 : 0);
     const int b = lineBase(r);
-    const std::string label = r < 4 ? "Dòng " + std::to_string(r + 1) : "Tiêu đề trên số";
-    // A row's boxes are named by the row and their column: "Dòng 1 – Phông chữ".
+    // A row's boxes are named by their column (accessibleName adds the row).
     auto row = [&](R c, int x, int w, int h, const char* column, const char* tip) {
       c.rect = {x, y, w, h};
       c.tuvoShift = kUpOneRow;
       c.mask = kShowPelo | kShowTuvo;
-      if (column) c.name = label + " – " + column;
-      if (tip) c.tip = tip;
+      c.name = column;
+      c.tip = tip;
       t.push_back(std::move(c));
     };
-    row({.kind = Kind::label, .caption = label}, 24, 94, 28, nullptr, nullptr);
+    row({.kind = Kind::label, .caption = lineLabel(r)}, 24, 94, 28, nullptr, nullptr);
     row({.kind = Kind::textBox, .id = b}, 118, 250, 28, "Nội dung",
         r < 4 ? "Chữ in trên phiếu; để trống thì dòng không được in."
               : "Tiêu đề in ngay trên số thứ tự; để trống thì không in.");
@@ -194,7 +205,10 @@ void section2(std::vector<R>& t) {
   lineEditor(t);
 
   t.push_back({.kind = Kind::label, .caption = "Văn bản", .rect = {24, 218, 90, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox, .id = idText2, .rect = {118, 218, 452, 28}, .mask = kShowSira,
+  t.push_back({.kind = Kind::textBox,
+               .id = idText2,
+               .rect = {118, 218, 452, 28},
+               .mask = kShowSira,
                .tip = "Dòng chữ duy nhất của phiếu Model Sira: tối đa 48 byte (chữ có dấu 1–2 byte).",
                .name = "Văn bản"});
   t.push_back({.kind = Kind::label,
@@ -273,13 +287,17 @@ void section3(std::vector<R>& t) {
        .items = {"Cách 1 – GS ! (1–8 lần)", "Cách 2 – ESC ! (gấp đôi)", "Cách 3 – Máy in tự chọn (khuyên dùng)"},
        .rect = {582, 538, 258, 320},
        .mask = kShowPelo,
-               .tip = "Lệnh phóng số: GS ! (1 đến 8 lần), ESC ! (gấp đôi) hoặc để máy in tự chọn cỡ.",
-               .name = "Cách phóng"});
+       .tip = "Lệnh phóng số: GS ! (1 đến 8 lần), ESC ! (gấp đôi) hoặc để máy in tự chọn cỡ.",
+       .name = "Cách phóng"});
 
   std::vector<std::string> back = {"Không"};
   for (auto& s : numbered(2, 30, 2, " mm")) back.push_back(s);
   t.push_back({.kind = Kind::label, .caption = "Kéo lùi giấy", .rect = {24, 574, 90, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::listBox, .id = idBackMM, .items = back, .rect = {118, 574, 110, 320}, .mask = kShowPelo,
+  t.push_back({.kind = Kind::listBox,
+               .id = idBackMM,
+               .items = back,
+               .rect = {118, 574, 110, 320},
+               .mask = kShowPelo,
                .tip = "Kéo lùi giấy trước khi in số, bù khoảng trống máy in tự thêm: không, hoặc 2 đến 30 mm.",
                .name = "Kéo lùi giấy"});
   t.push_back({.kind = Kind::listBox,
@@ -368,7 +386,10 @@ void section3(std::vector<R>& t) {
                .mask = kShowPelo | kShowTuvo,
                .tip = "Kẻ đường ngang ngăn cách phía trên và phía dưới số thứ tự."});
   t.push_back({.kind = Kind::label, .caption = "dài", .rect = {524, 646, 28, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::numberBox, .id = idSepLen, .rect = {554, 646, 50, 28}, .mask = kShowPelo,
+  t.push_back({.kind = Kind::numberBox,
+               .id = idSepLen,
+               .rect = {554, 646, 50, 28},
+               .mask = kShowPelo,
                .tip = "Độ dài đường kẻ ở kiểu chữ của máy in: 5 đến 48 ký tự.",
                .name = "Độ dài gạch ngang (chế độ chữ)"});
   t.push_back({.kind = Kind::label, .caption = "(chế độ chữ)", .rect = {612, 646, 120, 28}, .mask = kShowPelo});
@@ -394,7 +415,10 @@ void section3(std::vector<R>& t) {
                .tip = "Số bản in ra mỗi lần bấm FEED: 1 hoặc 2.",
                .name = "Bản in"});
   t.push_back({.kind = Kind::label, .caption = "IP", .rect = {340, 370, 22, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox, .id = idQueueIP, .rect = {364, 370, 150, 28}, .mask = kShowSira,
+  t.push_back({.kind = Kind::textBox,
+               .id = idQueueIP,
+               .rect = {364, 370, 150, 28},
+               .mask = kShowSira,
                .tip = "Ô IP trong công cụ của hãng máy in (Model Sira); để 0.0.0.0 nếu không biết.",
                .name = "IP"});
   t.push_back({.kind = Kind::muted,
@@ -482,7 +506,14 @@ std::vector<R> makeRows() {
 
 }  // namespace
 
-const std::string& accessibleName(const ControlRow& row) { return row.name.empty() ? row.caption : row.name; }
+std::string lineLabel(int row) { return row < 4 ? "Dòng " + std::to_string(row + 1) : "Tiêu đề trên số"; }
+
+std::string accessibleName(const ControlRow& row) {
+  // A line-editor box: its row's label and its column, "Dòng 1 – Phông chữ".
+  if (row.name && row.id >= lineBase(0) && row.id < lineBase(5))
+    return lineLabel((row.id - lineBase(0)) / 10) + " – " + row.name;
+  return row.name ? row.name : row.caption;
+}
 
 const std::vector<ControlRow>& controlRows() {
   static const std::vector<ControlRow> rows = makeRows();

@@ -160,6 +160,7 @@ void layoutModel(App& app) {
   for (HWND h : app.controls) showIf(h, (app.masks[h] >> m) & 1);
   showConn(app);
   showMode(app);
+  orderForReading(app);
   InvalidateRect(app.hwndMain, nullptr, TRUE);
 }
 

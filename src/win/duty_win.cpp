@@ -1,9 +1,8 @@
-#include "win/duty.h"
-
 #include <chrono>
 #include <utility>
 
 #include "journal/journal.h"
+#include "win/duty.h"
 #include "win/form.h"
 #include "win/paint.h"
 #include "win/tray.h"
