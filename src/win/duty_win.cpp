@@ -1,8 +1,9 @@
+#include "win/duty.h"
+
 #include <chrono>
 #include <utility>
 
 #include "journal/journal.h"
-#include "win/duty.h"
 #include "win/form.h"
 #include "win/paint.h"
 #include "win/tray.h"

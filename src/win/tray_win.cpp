@@ -42,7 +42,8 @@ void copyField(wchar_t (&field)[N], const std::string& text) {
 }
 
 HICON currentIcon(const App& app) {
-  if (app.tray.state.failed) return app.tray.failedIcon ? app.tray.failedIcon.get() : LoadIconW(nullptr, IDI_WARNING);
+  if (app.tray.state.failed)
+    return app.tray.failedIcon ? app.tray.failedIcon.get() : LoadIconW(nullptr, IDI_WARNING);
   return app.iconSmall ? app.iconSmall.get() : LoadIconW(nullptr, IDI_APPLICATION);
 }
 
