@@ -14,8 +14,9 @@
 #     of the screen, where they show);
 #   - the pictures of the guide (guide-*.png): the system menu with its
 #     design-file entries and recent files, the tooltip of "Kéo lùi giấy",
-#     and two ready-made designs opened in the window. With GUIDE_DOCS=1 they
-#     are also copied into docs/, where the guide shows them.
+#     and two ready-made designs opened in the window, and the window before
+#     a model is chosen. With GUIDE_DOCS=1 they are also copied into docs/,
+#     where the guide shows them; GUIDE_ONLY=1 takes only these.
 # Each state is set by a settings file written beside a copy of quorvan.exe;
 # quorvan-probe starts it, waits for its window and clicks its buttons. The pictures go
 # to build/screenshots/.
@@ -134,6 +135,7 @@ closed_port() {
 }
 
 set_dpi 96
+if [ -z "${GUIDE_ONLY:-}" ]; then
 settings false 0 0 && shoot 96dpi-0-no-model 1280x960
 settings true 0 0 && shoot 96dpi-1-pelo 1280x960
 settings true 0 1 && shoot 96dpi-1-pelo-printer-text 1280x960
@@ -183,6 +185,7 @@ sed -i 's/"version": 4/"autoDaily": true, "lastUpload": "2000-01-01", "version":
 tray_shot 96dpi-tray-balloon tick
 tray_shot 96dpi-tray-menu "menu 1262 940"
 rm -f "$stage/fendral.log"
+fi
 
 # guide_shot <name> <action>…: the program of the stage on a 1280 × 960
 # Wine desktop, then each action on the same desktop, two seconds apart: a
@@ -201,7 +204,9 @@ guide_shot() {
       "$(winepath -w "'"$stage"'/quorvan.exe")" QuorvanWnd "$(winepath -w "'"$stage"'/ready")" >/dev/null 2>&1 &
     for _ in $(seq 900); do [ -f "'"$stage"'/ready" ] && break; sleep 0.1; done
     while read -r action arg; do
-      if [ "$action" = open ]; then
+      if [ -z "$action" ]; then
+        continue
+      elif [ "$action" = open ]; then
         $desk "'"$stage"'/quorvan.exe" "$arg" </dev/null >/dev/null 2>&1
       else
         $desk "'"$stage"'/quorvan-probe.exe" $action $arg </dev/null >/dev/null 2>&1
@@ -221,9 +226,11 @@ settings true 0 0
 guide_shot guide-tooltip "hover 120"
 guide_shot guide-example-phong-kham "open examples/phong-kham.json"
 guide_shot guide-example-nha-thuoc "open examples/nha-thuoc.json"
+settings false 0 0
+guide_shot guide-no-model
 rm -rf "$stage/examples" "$stage/fendral.recent" "$stage/actions"
 if [ -n "${GUIDE_DOCS:-}" ]; then
-  for name in menu tooltip example-phong-kham example-nha-thuoc; do
+  for name in menu tooltip example-phong-kham example-nha-thuoc no-model; do
     cp "$out/guide-$name.png" "docs/quorvan-$name.png"
   done
 fi

@@ -165,6 +165,9 @@ void showMode(App& app);
 void addTooltips(App& app);
 // A new layout scale: the tooltip takes the new font and width.
 void rescaleTooltips(const App& app);
+// The message loop's part: a mouse message to a control of `main` is shown
+// to its tooltip control, which then knows where the mouse rests.
+void relayToTooltip(HWND main, const MSG& msg);
 // The tip the tooltip control holds for a control ("" when none).
 std::string tooltipOf(const App& app, HWND control);
 

@@ -168,7 +168,7 @@ bool onSysCommand(App& app, WPARAM wp) {
 }
 
 bool onShortcut(HWND main, const MSG& msg) {
-  if (msg.message != WM_KEYDOWN || (msg.hwnd != main && GetParent(msg.hwnd) != main)) return false;
+  if (msg.message != WM_KEYDOWN || (msg.hwnd != main && !IsChild(main, msg.hwnd))) return false;
   App* app = appOf(main);
   if (!app) return false;
   const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };

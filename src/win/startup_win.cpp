@@ -320,6 +320,7 @@ bool movesFocus(const MSG& msg) {
 void dispatchMessage(HWND main, MSG& msg) {
   if (main && IsWindow(main)) {
     if (onShortcut(main, msg)) return;
+    relayToTooltip(main, msg);
     if (enterOnOwnerDrawnButton(main, msg)) return;
     const HWND before = GetFocus();
     if (IsDialogMessageW(main, &msg)) {

@@ -24,8 +24,10 @@ void addTool(const App& app, HWND control, const std::wstring& text) {
   // The size of the oldest structure that holds what is used here, which
   // every version of the control takes.
   ti.cbSize = TTTOOLINFOW_V2_SIZE;
-  // The control is the tool; subclassing it lets the tooltip see the mouse.
-  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+  // The control is the tool. The message loop hands the tooltip the mouse
+  // messages (relayToTooltip): a subclassed control would have the tooltip
+  // look at every message it gets, which costs the painting dearly.
+  ti.uFlags = TTF_IDISHWND;
   ti.hwnd = app.hwndMain;
   ti.uId = reinterpret_cast<UINT_PTR>(control);
   ti.lpszText = const_cast<wchar_t*>(text.c_str());
@@ -57,6 +59,12 @@ void rescaleTooltips(const App& app) {
   if (!app.tooltip) return;
   SendMessageW(app.tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(app.fontNormal.get()), FALSE);
   SendMessageW(app.tooltip, TTM_SETMAXTIPWIDTH, 0, app.px(kTipWidth));
+}
+
+void relayToTooltip(HWND main, const MSG& msg) {
+  if (msg.message < WM_MOUSEFIRST || msg.message > WM_MOUSELAST || !IsChild(main, msg.hwnd)) return;
+  const App* app = appOf(main);
+  if (app && app->tooltip) SendMessageW(app->tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
 }
 
 std::string tooltipOf(const App& app, HWND control) {

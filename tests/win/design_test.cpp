@@ -173,16 +173,22 @@ TEST_F(Designs, KeysOpenSaveAndTheGuide) {
   start();
   BYTE keys[256] = {};
   ASSERT_TRUE(GetKeyboardState(keys));
+  // The edit field inside a box that has one is a control too.
+  COMBOBOXINFO font{};
+  font.cbSize = sizeof font;
+  ASSERT_TRUE(GetComboBoxInfo(h(lineBase(0) + 1), &font));
   struct Case {
     const char* what;
     bool ctrl, shift;
     UINT key;
+    HWND to;
     std::optional<FileDialog> dialog;  // else F1: the guide
   };
   const Case cases[] = {
-      {"Ctrl+O", true, false, 'O', FileDialog::OpenDesign},
-      {"Ctrl+Shift+S", true, true, 'S', FileDialog::SaveDesign},
-      {"F1", false, false, VK_F1, std::nullopt},
+      {"Ctrl+O", true, false, 'O', h(idHost), FileDialog::OpenDesign},
+      {"Ctrl+O in a font box", true, false, 'O', font.hwndItem, FileDialog::OpenDesign},
+      {"Ctrl+Shift+S", true, true, 'S', h(idHost), FileDialog::SaveDesign},
+      {"F1", false, false, VK_F1, h(idUpload), std::nullopt},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -192,7 +198,7 @@ TEST_F(Designs, KeysOpenSaveAndTheGuide) {
     state[VK_CONTROL] = k.ctrl ? 0x80 : 0;
     state[VK_SHIFT] = k.shift ? 0x80 : 0;
     SetKeyboardState(state);
-    PostMessageW(h(idHost), WM_KEYDOWN, k.key, 0);
+    PostMessageW(k.to, WM_KEYDOWN, k.key, 0);
     pump(0);
     SetKeyboardState(keys);
     if (k.dialog) {
