@@ -188,10 +188,11 @@ rm -f "$stage/fendral.log"
 fi
 
 # guide_shot <name> <action>…: the program of the stage on a 1280 × 960
-# Wine desktop, then each action on the same desktop, two seconds apart: a
-# quorvan-probe command ("sysmenu", "hover 120"), or "open FILE", a second
-# start of the program with FILE (relative to the stage), which hands it to
-# the running window.
+# Wine desktop, then each action on the same desktop: a quorvan-probe
+# command ("sysmenu", "hover 120"), two seconds apart, or "open FILE", a
+# second start of the program with FILE, which hands it to the running
+# window (five seconds). The designs are opened from C:\Quorvan\examples,
+# as on an operator's machine.
 guide_shot() {
   local name=$1
   shift
@@ -208,6 +209,7 @@ guide_shot() {
         continue
       elif [ "$action" = open ]; then
         $desk "'"$stage"'/quorvan.exe" "$arg" </dev/null >/dev/null 2>&1
+        sleep 3
       else
         $desk "'"$stage"'/quorvan-probe.exe" $action $arg </dev/null >/dev/null 2>&1
       fi
@@ -218,17 +220,18 @@ guide_shot() {
   '
   echo "screenshots: $out/$name.png"
 }
-cp -r examples "$stage/examples"
+examples=$WINEPREFIX/drive_c/Quorvan/examples
+rm -rf "$examples" && mkdir -p "$examples" && cp -r examples/. "$examples/"
 settings true 0 0
-guide_shot guide-menu "open examples/phong-kham.json" "open examples/ngan-hang.json" sysmenu
+guide_shot guide-menu "open C:\\Quorvan\\examples\\phong-kham.json" "open C:\\Quorvan\\examples\\ngan-hang.json" sysmenu
 rm -f "$stage/fendral.recent"
 settings true 0 0
 guide_shot guide-tooltip "hover 120"
-guide_shot guide-example-phong-kham "open examples/phong-kham.json"
-guide_shot guide-example-nha-thuoc "open examples/nha-thuoc.json"
+guide_shot guide-example-phong-kham "open C:\\Quorvan\\examples\\phong-kham.json"
+guide_shot guide-example-nha-thuoc "open C:\\Quorvan\\examples\\nha-thuoc.json"
 settings false 0 0
 guide_shot guide-no-model
-rm -rf "$stage/examples" "$stage/fendral.recent" "$stage/actions"
+rm -rf "$WINEPREFIX/drive_c/Quorvan" "$stage/fendral.recent" "$stage/actions"
 if [ -n "${GUIDE_DOCS:-}" ]; then
   for name in menu tooltip example-phong-kham example-nha-thuoc no-model; do
     cp "$out/guide-$name.png" "docs/quorvan-$name.png"

@@ -139,8 +139,10 @@ struct App {
   std::vector<std::string> recent;
   // How many entries the system menu had before the window added its own.
   int systemMenuBase = -1;
-  // The tooltip control of the form (tips.h); destroyed with the window.
+  // The tooltip control of the form (controls.h); destroyed with the window.
   HWND tooltip = nullptr;
+  // A design path a second start handed over, until it is opened (design.h).
+  std::string handedOver;
   HWND hwndMain = nullptr;
   HINSTANCE hInst = nullptr;
   // The DPI of the window's monitor / 96, and the layout scale px() uses:
@@ -304,5 +306,7 @@ inline constexpr UINT WM_JOBDONE = WM_APP + 1;
 inline constexpr UINT WM_STARTED = WM_APP + 2;
 // The notification-area icon's callback (tray.h).
 inline constexpr UINT WM_TRAY = WM_APP + 3;
+// Posted to itself when a second start has handed over a design (design.h).
+inline constexpr UINT WM_OPENHANDEDOVER = WM_APP + 4;
 
 }  // namespace qv

@@ -184,5 +184,8 @@ void orderForReading(App& app);
 // first thermal-looking one, else the first; sets cfg.Printer to it. An empty
 // list leaves the box empty and cfg.Printer as it was.
 void loadPrinterList(App& app);
+// The selection of loadPrinterList among the queues the box already lists
+// (another design file opened): no new listing, which can take a while.
+void selectSavedPrinter(App& app);
 
 }  // namespace qv

@@ -77,9 +77,11 @@ std::optional<std::string> chooseFile(App& app, FileDialog kind);
 // message. The drop is released in every case.
 void onDropFiles(App& app, HDROP drop);
 
-// WM_COPYDATA from a second start: a design path (kHandOverDesign) brings
-// the window back and opens the design. False for anything else.
+// WM_COPYDATA from a second start: a design path (kHandOverDesign) is kept
+// and WM_OPENHANDEDOVER posted. False for anything else.
 bool onCopyData(App& app, const COPYDATASTRUCT& data);
+// WM_OPENHANDEDOVER: the window comes back and opens the design handed over.
+void onOpenHandedOver(App& app);
 // The second start's side: hands path (made whole) to the running window;
 // false when it did not take it within a few seconds.
 bool handOverDesign(HWND running, const std::string& path);

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <utility>
 #include <vector>
 
 #include "base/scoped_win.h"
@@ -62,7 +63,7 @@ void switchTo(App& app, const std::string& full, LoadedConfig loaded) {
   app.cfg = std::move(loaded.cfg);
   app.journalWarned = false;
   writeUI(app);
-  loadPrinterList(app);
+  selectSavedPrinter(app);
   refresh(app);
   app.tray.state = trayAtStart(app.cfg.LastUpload);
   if (app.tray.added) updateTrayIcon(app);
@@ -270,10 +271,17 @@ void onDropFiles(App& app, HDROP drop) {
 bool onCopyData(App& app, const COPYDATASTRUCT& data) {
   if (data.dwData != kHandOverDesign || data.cbData == 0 || data.cbData > kMaxHandedOverBytes || !data.lpData)
     return false;
-  const std::string path(static_cast<const char*>(data.lpData), data.cbData);
+  // Opened once the second start has its answer: it need not wait for it.
+  app.handedOver = std::string(static_cast<const char*>(data.lpData), data.cbData);
+  PostMessageW(app.hwndMain, WM_OPENHANDEDOVER, 0, 0);
+  return true;
+}
+
+void onOpenHandedOver(App& app) {
+  const std::string path = std::exchange(app.handedOver, {});
+  if (path.empty()) return;
   showFromTray(app);
   openDesign(app, path);
-  return true;
 }
 
 bool handOverDesign(HWND running, const std::string& path) {

@@ -106,6 +106,9 @@ std::optional<LRESULT> unattendedMessage(App& app, UINT msg, WPARAM wp, LPARAM l
 // by a second start. Nothing for any other message.
 std::optional<LRESULT> designMessage(App& app, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_OPENHANDEDOVER:
+      onOpenHandedOver(app);
+      return 0;
     case WM_DROPFILES:
       onDropFiles(app, reinterpret_cast<HDROP>(wp));
       return 0;

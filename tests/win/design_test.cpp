@@ -329,10 +329,13 @@ TEST_F(Designs, APathHandedOverIsOpened) {
   EXPECT_EQ(send(kHandOverDesign + 1, one), FALSE);
   EXPECT_EQ(send(kHandOverDesign, ""), FALSE);
   EXPECT_EQ(send(kHandOverDesign, std::string(kMaxHandedOverBytes + 1, 'a')), FALSE);
+
+  pump(0);
   EXPECT_EQ(app->designPath, "");
   EXPECT_FALSE(IsWindowVisible(app->hwndMain));
 
   EXPECT_EQ(send(kHandOverDesign, one), TRUE);
+  pump(0);
   EXPECT_EQ(app->designPath, one);
   EXPECT_EQ(line0(), "QUẦY 1");
   EXPECT_TRUE(IsWindowVisible(app->hwndMain)) << "brought back";

@@ -168,10 +168,15 @@ int hover(int id) {
   if (!c) return 1;
   RECT r{};
   GetWindowRect(c, &r);
-  // Two moves: the tooltip starts its wait at the first one it sees.
-  SetCursorPos((r.left + r.right) / 2 - 2, (r.top + r.bottom) / 2);
-  Sleep(100);
-  return SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2) ? 0 : 1;
+  // The pointer goes there, and the control is told, as the system would
+  // when the pointer moves over it; twice, the tooltip waits from the first.
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  SetCursorPos(at.x, at.y);
+  for (int i = 0; i < 2; ++i) {
+    PostMessageW(c, WM_MOUSEMOVE, 0, MAKELPARAM((r.right - r.left) / 2 - 1 + i, (r.bottom - r.top) / 2));
+    Sleep(100);
+  }
+  return 0;
 }
 
 // The shown window of CLS of process PID, waited for up to a minute.
