@@ -16,7 +16,7 @@ build=${BUILD_DIR:-build/linux}
 cmake --build "$build" -j2 --target quorvan-cli
 out=docs/examples
 mkdir -p "$out"
-# The logo paths of the designs lead from the project's root.
+# A design's logo path leads from its own folder (examples/logos/…).
 for design in examples/*.json; do
   name=$(basename "$design" .json)
   [ "$name" = fendral ] && continue

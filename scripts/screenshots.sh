@@ -11,7 +11,12 @@
 #     a refused connection (both on loopback);
 #   - the notification area on a Wine desktop with a taskbar: the icon's
 #     menu, and the balloon of a daily re-upload that failed (the lower part
-#     of the screen, where they show).
+#     of the screen, where they show);
+#   - the pictures of the guide (guide-*.png): the system menu with its
+#     design-file entries and recent files, the tooltip of "Kéo lùi giấy",
+#     and two ready-made designs opened in the window, and the window before
+#     a model is chosen. With GUIDE_DOCS=1 they are also copied into docs/,
+#     where the guide shows them; GUIDE_ONLY=1 takes only these.
 # Each state is set by a settings file written beside a copy of quorvan.exe;
 # quorvan-probe starts it, waits for its window and clicks its buttons. The pictures go
 # to build/screenshots/.
@@ -130,6 +135,7 @@ closed_port() {
 }
 
 set_dpi 96
+if [ -z "${GUIDE_ONLY:-}" ]; then
 settings false 0 0 && shoot 96dpi-0-no-model 1280x960
 settings true 0 0 && shoot 96dpi-1-pelo 1280x960
 settings true 0 1 && shoot 96dpi-1-pelo-printer-text 1280x960
@@ -179,6 +185,58 @@ sed -i 's/"version": 4/"autoDaily": true, "lastUpload": "2000-01-01", "version":
 tray_shot 96dpi-tray-balloon tick
 tray_shot 96dpi-tray-menu "menu 1262 940"
 rm -f "$stage/fendral.log"
+fi
+
+# guide_shot <name> <action>…: the program of the stage on a 1280 × 960
+# Wine desktop, then each action on the same desktop: a quorvan-probe
+# command ("sysmenu", "hover 120"), two seconds apart, or "open FILE", a
+# second start of the program with FILE, which hands it to the running
+# window (five seconds). The designs are opened from C:\Quorvan\examples,
+# as on an operator's machine.
+guide_shot() {
+  local name=$1
+  shift
+  printf '%s\n' "$@" >"$stage/actions"
+  rm -f "$stage/ready"
+  xvfb-run -a -s "-screen 0 1280x960x24" bash -c '
+    cd "'"$stage"'"
+    desk="wine explorer /desktop=quorvan,1280x960"
+    $desk "'"$stage"'/quorvan-probe.exe" show \
+      "$(winepath -w "'"$stage"'/quorvan.exe")" QuorvanWnd "$(winepath -w "'"$stage"'/ready")" >/dev/null 2>&1 &
+    for _ in $(seq 900); do [ -f "'"$stage"'/ready" ] && break; sleep 0.1; done
+    while read -r action arg; do
+      if [ -z "$action" ]; then
+        continue
+      elif [ "$action" = open ]; then
+        $desk "'"$stage"'/quorvan.exe" "$arg" </dev/null >/dev/null 2>&1
+        sleep 3
+      else
+        $desk "'"$stage"'/quorvan-probe.exe" $action $arg </dev/null >/dev/null 2>&1
+      fi
+      sleep 2
+    done <"'"$stage"'/actions"
+    import -window root "'"$out/$name.png"'"
+    wineserver -k >/dev/null 2>&1 || true
+  '
+  echo "screenshots: $out/$name.png"
+}
+examples=$WINEPREFIX/drive_c/Quorvan/examples
+rm -rf "$examples" && mkdir -p "$examples" && cp -r examples/. "$examples/"
+settings true 0 0
+guide_shot guide-menu "open C:\\Quorvan\\examples\\phong-kham.json" "open C:\\Quorvan\\examples\\ngan-hang.json" sysmenu
+rm -f "$stage/fendral.recent"
+settings true 0 0
+guide_shot guide-tooltip "hover 120"
+guide_shot guide-example-phong-kham "open C:\\Quorvan\\examples\\phong-kham.json"
+guide_shot guide-example-nha-thuoc "open C:\\Quorvan\\examples\\nha-thuoc.json"
+settings false 0 0
+guide_shot guide-no-model
+rm -rf "$WINEPREFIX/drive_c/Quorvan" "$stage/fendral.recent" "$stage/actions"
+if [ -n "${GUIDE_DOCS:-}" ]; then
+  for name in menu tooltip example-phong-kham example-nha-thuoc no-model; do
+    cp "$out/guide-$name.png" "docs/quorvan-$name.png"
+  done
+fi
 
 if [ -n "$before" ]; then
   mkdir -p "$stage/before"

@@ -31,6 +31,15 @@ std::optional<std::string> userConfigFolder();
 // dir + separator + name; name alone when dir is empty.
 std::string joinPath(std::string_view dir, std::string_view name);
 
+// Whether path names its file without the current folder: from the root
+// ("/…" on POSIX; "\…", "/…", "\\server\…" or a drive "C:…" on Windows).
+bool isAbsolute(std::string_view path);
+
+// The folder part of path: up to its last separator ("/", and on Windows
+// also "\"), which is kept only when it is the root's ("/", "C:\"); empty
+// when path has no folder.
+std::string folderOf(std::string_view path);
+
 // True when something (file, folder, link target) exists at path.
 bool exists(const std::string& path);
 

@@ -87,6 +87,14 @@ std::string joinPath(std::string_view dir, std::string_view name) {
   return out;
 }
 
+bool isAbsolute(std::string_view path) { return path.starts_with('/'); }
+
+std::string folderOf(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return "";
+  return std::string(path.substr(0, slash == 0 ? 1 : slash));
+}
+
 bool exists(const std::string& path) {
   struct stat st;
   return !hasNul(path) && ::stat(path.c_str(), &st) == 0;

@@ -91,6 +91,21 @@ std::string joinPath(std::string_view dir, std::string_view name) {
   return out;
 }
 
+bool isAbsolute(std::string_view path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.starts_with('\\') || path.starts_with('/')) return true;
+  // "C:x" is relative to the current folder of drive C, not to any folder
+  // of ours: it is taken as written, like a path from the root.
+  return path.size() >= 2 && letter(path[0]) && path[1] == ':';
+}
+
+std::string folderOf(std::string_view path) {
+  const size_t sep = path.find_last_of("\\/");
+  if (sep == std::string_view::npos) return "";
+  const bool root = sep == 0 || (sep == 2 && path[1] == ':');
+  return std::string(path.substr(0, root ? sep + 1 : sep));
+}
+
 bool exists(const std::string& path) {
   auto w = wide(path);
   return w && GetFileAttributesW(w->c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -63,9 +63,10 @@ std::optional<Common> parse(Args& a) {
   const std::optional<std::string> out = shortOut ? shortOut : longOut;
   if (!out || out->empty()) a.error("-o needs a file name");
   if (a.bad() || !now) return std::nullopt;
-  std::optional<Config> c = loadSettings(a, configFile);
+  std::string path;
+  std::optional<Config> c = loadSettings(a, configFile, &path);
   if (!c) return std::nullopt;
-  return Common{std::move(*c), *now, *out};
+  return Common{withDesignLogo(std::move(*c), path), *now, *out};
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ std::vector<Loaded> loadAll(const Args& a, const std::vector<SettingsGroup>& gro
   for (const SettingsGroup& g : groups) {
     Loaded l{g, g.file, loadSettings(a, g.file)};
     if (l.cfg)
-      l.steps = buildFor(*l.cfg, now, job);
+      l.steps = buildFor(withDesignLogo(*l.cfg, g.file), now, job);
     else
       l.steps = fail(fillMsg("không đọc được tệp cài đặt %s", {g.file}));
     out.push_back(std::move(l));

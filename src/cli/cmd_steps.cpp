@@ -44,10 +44,11 @@ int cmdSteps(Args& a) {
   const Job job = jobFlag(a);
   a.flag("no-journal");  // the same options as send, in scripts that build both
   if (a.bad() || !now) return kUsage;
-  const std::optional<Config> c = loadSettings(a, configFile);
+  std::string path;
+  const std::optional<Config> c = loadSettings(a, configFile, &path);
   if (!c) return kUsage;
 
-  const Result<Steps> steps = buildJob(*c, *now, job);
+  const Result<Steps> steps = buildJob(withDesignLogo(*c, path), *now, job);
   if (!steps) {
     std::fprintf(stderr, "Lỗi: %s\n", steps.error().msg.c_str());
     return kFailed;

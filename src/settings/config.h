@@ -169,4 +169,23 @@ Status recordLastUpload(const std::string& path, const std::string& date);
 // saveConfigFile(c, path).has_value().
 bool saveConfigTo(const Config& c, const std::string& path);
 
+// The file a design's logo path names, for reading it. A relative logo path
+// is taken from the folder of the settings file that holds it when a file is
+// there (a design keeps its logo beside it, wherever it is opened from), and
+// otherwise as written, from the current folder (as files written before
+// expect). A blank or absolute logo path, and a settings path without a
+// folder, give the logo path as it is.
+std::string logoPathFor(const std::string& logo, const std::string& settingsPath);
+
+// The logo path for a design saved from the settings file `from` as `to`,
+// so that it names the same picture: the path logoPathFor found from `from`
+// when `to` would find another (a relative path led beside `from`); else
+// the logo path as it is.
+std::string logoPathMoved(const std::string& logo, const std::string& from, const std::string& to);
+
+// c with its logo path made readable from any current folder (logoPathFor):
+// what the ticket programmes and the preview are given. The settings file
+// keeps the path as written.
+Config withDesignLogo(Config c, const std::string& settingsPath);
+
 }  // namespace qv

@@ -33,6 +33,7 @@
 #include "render/types.h"
 #include "settings/config.h"
 #include "ticket/programmes.h"
+#include "ui/design_rules.h"
 #include "ui/fit_rules.h"
 #include "ui/tray_rules.h"
 #include "win/palette.h"
@@ -53,10 +54,24 @@ struct Shift {
   bool operator==(const Shift&) const = default;
 };
 
+// The file dialogs of the window (design.h).
+enum class FileDialog {
+  Logo,        // "Chọn ảnh…": an existing picture
+  OpenDesign,  // an existing design file
+  SaveDesign,  // a design file to write, asked before one is replaced
+};
+
 // What start-up takes from outside; the defaults are the real program's.
 struct Options {
-  // The settings file; empty means its usual place (cfgPath()).
+  // The default settings file; empty means its usual place (cfgPath()).
   std::string settingsPath;
+  // A design file to open in its place (the program's command line); a
+  // relative path is taken from the current folder.
+  std::string designPath;
+  // Asks the operator for a file; empty means the system's file dialog,
+  // which is given the current file (`current`, may be empty) to start
+  // from. Nothing when the operator cancels.
+  std::function<std::optional<std::string>(FileDialog kind, const std::string& current)> chooseFile;
   // The machine's print queues; empty means listPrinters().
   std::function<std::vector<std::string>()> printers;
   // The local time for the preview; empty means localNow().
@@ -78,8 +93,8 @@ struct Options {
   // What the notification-area icon is handed to; empty means
   // Shell_NotifyIconW. True when the shell took the request.
   std::function<bool(DWORD message, const NOTIFYICONDATAW& data)> notify;
-  // Opens a file for the operator (the journal); empty means the system's
-  // program for it. True when one was started.
+  // Opens a file for the operator (the journal, the guide); empty means the
+  // system's program for it. True when one was started.
   std::function<bool(const std::string& path)> openFile;
   // The key under HKEY_CURRENT_USER whose value "Quorvan" starts the
   // program with Windows (autostart.h).
@@ -117,6 +132,17 @@ struct App {
 
   // Live settings; read and written only on the window thread.
   Config cfg;
+  // The design file being edited, a full path; empty while it is the default
+  // settings file (design.h).
+  std::string designPath;
+  // The recently opened design files, most recent first (design.h).
+  std::vector<std::string> recent;
+  // How many entries the system menu had before the window added its own.
+  int systemMenuBase = -1;
+  // The tooltip control of the form (controls.h); destroyed with the window.
+  HWND tooltip = nullptr;
+  // A design path a second start handed over, until it is opened (design.h).
+  std::string handedOver;
   HWND hwndMain = nullptr;
   HINSTANCE hInst = nullptr;
   // The DPI of the window's monitor / 96, and the layout scale px() uses:
@@ -219,11 +245,15 @@ void createFonts(App& app);
 inline constexpr win::Font App::*kFonts[] = {&App::fontNormal, &App::fontBold,  &App::fontHeader, &App::fontBig,
                                              &App::fontSmall,  &App::fontTitle, &App::fontGuide};
 
-// Settings load and save through Options::settingsPath; the load tells what
-// it found (a damaged or unreadable file, with its warning).
+// Settings load and save through settingsPathOf; the load tells what it
+// found (a damaged or unreadable file, with its warning).
 LoadedConfig loadSettings(const App& app);
 void saveSettings(const App& app);
-// The settings file: Options::settingsPath, or its usual place (cfgPath()).
+// The default settings file: Options::settingsPath, or its usual place
+// (cfgPath()).
+std::string defaultSettingsPath(const App& app);
+// The settings file being edited: the design file (App::designPath), else
+// the default one. Its journal, the daily re-upload and LastUpload follow it.
 std::string settingsPathOf(const App& app);
 // A successful upload's date (cfg.LastUpload) recorded in the settings file
 // as it is on disk (recordLastUpload): what was saved there while the job
@@ -261,7 +291,7 @@ bool trayRequested(const wchar_t* commandLine);
 
 // The exact window title and class name.
 inline constexpr const wchar_t* kWindowClass = L"QuorvanWnd";
-inline constexpr const char* kWindowTitle = "Phần mềm in số thứ tự Tavik – Cài đặt & nạp mẫu phiếu";
+inline constexpr const char* kWindowTitle = kProgramTitle;
 inline constexpr const wchar_t* kMutexName = L"Quorvan_Single";
 inline constexpr DWORD kWindowStyle = 0x02CA0000;  // clip children, caption, system menu, minimize box
 
@@ -276,5 +306,7 @@ inline constexpr UINT WM_JOBDONE = WM_APP + 1;
 inline constexpr UINT WM_STARTED = WM_APP + 2;
 // The notification-area icon's callback (tray.h).
 inline constexpr UINT WM_TRAY = WM_APP + 3;
+// Posted to itself when a second start has handed over a design (design.h).
+inline constexpr UINT WM_OPENHANDEDOVER = WM_APP + 4;
 
 }  // namespace qv

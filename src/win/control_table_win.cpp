@@ -36,21 +36,46 @@ void section1(std::vector<R>& t) {
   t.push_back({.kind = Kind::listBox,
                .id = idModel,
                .items = {"— Chọn model máy in —", "Model Pelo", "Model Sira", "Model Tuvo"},
-               .rect = {118, 106, 250, 320}});
+               .rect = {118, 106, 250, 320},
+               .tip = "Model máy in: Pelo, Sira hoặc Tuvo; biểu mẫu hiện đúng những gì model đó làm được.",
+               .name = "Model"});
   t.push_back({.kind = Kind::label, .caption = "Kết nối", .rect = {388, 106, 60, 28}});
   t.push_back({.kind = Kind::listBox,
                .id = idConn,
                .items = {"Cổng USB (đã cài driver)", "Mạng LAN (địa chỉ IP)"},
-               .rect = {450, 106, 240, 320}});
+               .rect = {450, 106, 240, 320},
+               .tip = "Cách nối máy in: cổng USB (máy in đã cài driver trong Windows) hoặc mạng LAN (địa chỉ IP).",
+               .name = "Kết nối"});
   t.push_back({.kind = Kind::label, .caption = "Khổ", .rect = {700, 106, 34, 28}});
-  t.push_back({.kind = Kind::listBox, .id = idPaper, .items = {"80 mm", "58 mm"}, .rect = {736, 106, 104, 320}});
+  t.push_back({.kind = Kind::listBox,
+               .id = idPaper,
+               .items = {"80 mm", "58 mm"},
+               .rect = {736, 106, 104, 320},
+               .tip = "Khổ giấy đang lắp trong máy in: 80 mm hoặc 58 mm.",
+               .name = "Khổ"});
   t.push_back({.kind = Kind::label, .caption = "Máy in", .rect = {24, 142, 90, 28}, .slot = &App::lblPrinter});
-  t.push_back({.kind = Kind::listBox, .id = idPrinter, .rect = {118, 142, 452, 320}});
-  t.push_back({.kind = Kind::button, .id = idRefresh, .caption = "Làm mới", .rect = {580, 141, 100, 30}});
+  t.push_back({.kind = Kind::listBox,
+               .id = idPrinter,
+               .rect = {118, 142, 452, 320},
+               .tip = "Máy in của Windows để gửi lệnh tới (máy in USB đã cài driver).",
+               .name = "Máy in"});
+  t.push_back({.kind = Kind::button,
+               .id = idRefresh,
+               .caption = "Làm mới",
+               .rect = {580, 141, 100, 30},
+               .tip = "Đọc lại danh sách máy in của Windows (sau khi cắm hoặc cài thêm máy in)."});
   t.push_back({.kind = Kind::label, .caption = "Địa chỉ IP", .rect = {24, 142, 90, 28}, .slot = &App::lblHost});
-  t.push_back({.kind = Kind::textBox, .id = idHost, .rect = {118, 142, 170, 28}});
+  t.push_back({.kind = Kind::textBox,
+               .id = idHost,
+               .rect = {118, 142, 170, 28},
+               .tip = "Địa chỉ IP hoặc tên của máy in trong mạng LAN, ví dụ 192.168.1.100.",
+               .name = "Địa chỉ IP"});
   t.push_back({.kind = Kind::label, .caption = "Cổng", .rect = {300, 142, 40, 28}, .slot = &App::lblPort});
-  t.push_back({.kind = Kind::numberBox, .id = idPort, .rect = {342, 142, 70, 28}});
+  t.push_back({.kind = Kind::numberBox,
+               .id = idPort,
+               .rect = {342, 142, 70, 28},
+               .tip = "Cổng TCP của máy in: 1 đến 65535, gần như luôn là 9100.",
+               .name = "Cổng"});
 
   t.push_back({.kind = Kind::text,
                .caption = "⬆  Hãy chọn MODEL máy in trước – phần cấu hình sẽ hiện theo đúng tính năng của model đó.",
@@ -87,20 +112,30 @@ void lineEditor(std::vector<R>& t) {
   for (int r = 0; r <= 4; ++r) {
     const int y = 314 + 36 * r + (r == 4 ? 4 : 0);
     const int b = lineBase(r);
-    auto row = [&](R c, int x, int w, int h) {
+    // A row's boxes are named by their column (accessibleName adds the row).
+    auto row = [&](R c, int x, int w, int h, const char* column, const char* tip) {
       c.rect = {x, y, w, h};
       c.tuvoShift = kUpOneRow;
       c.mask = kShowPelo | kShowTuvo;
+      c.name = column;
+      c.tip = tip;
       t.push_back(std::move(c));
     };
-    row({.kind = Kind::label, .caption = r < 4 ? "Dòng " + std::to_string(r + 1) : "Tiêu đề trên số"}, 24, 94, 28);
-    row({.kind = Kind::textBox, .id = b}, 118, 250, 28);
-    row({.kind = Kind::editableBox, .id = b + 1, .items = fonts}, 374, 150, 320);
-    row({.kind = Kind::editableBox, .id = b + 2, .items = sizes}, 530, 64, 320);
-    row({.kind = Kind::checkBox, .id = b + 3}, 610, 22, 28);
-    row({.kind = Kind::checkBox, .id = b + 4}, 660, 22, 28);
-    row({.kind = Kind::listBox, .id = b + 5, .items = kAlign}, 704, 64, 320);
-    if (r < 4) row({.kind = Kind::listBox, .id = b + 6, .items = {"Trên", "Dưới"}}, 772, 68, 320);
+    row({.kind = Kind::label, .caption = lineLabel(r)}, 24, 94, 28, nullptr, nullptr);
+    row({.kind = Kind::textBox, .id = b}, 118, 250, 28, "Nội dung",
+        r < 4 ? "Chữ in trên phiếu; để trống thì dòng không được in."
+              : "Tiêu đề in ngay trên số thứ tự; để trống thì không in.");
+    row({.kind = Kind::editableBox, .id = b + 1, .items = fonts}, 374, 150, 320, "Phông chữ",
+        "Phông chữ của dòng ở kiểu in Ảnh: chọn, hoặc gõ tên một phông đã cài.");
+    row({.kind = Kind::editableBox, .id = b + 2, .items = sizes}, 530, 64, 320, "Cỡ (pt)",
+        "Cỡ chữ theo point, như trong Word: 6 đến 200 (nhận cả 10,5).");
+    row({.kind = Kind::checkBox, .id = b + 3}, 610, 22, 28, "Đậm", "Chữ đậm.");
+    row({.kind = Kind::checkBox, .id = b + 4}, 660, 22, 28, "Nghiêng", "Chữ nghiêng (chỉ ở kiểu in Ảnh).");
+    row({.kind = Kind::listBox, .id = b + 5, .items = kAlign}, 704, 64, 320, "Căn lề",
+        "Căn dòng theo chiều ngang: trái, giữa hoặc phải.");
+    if (r < 4)
+      row({.kind = Kind::listBox, .id = b + 6, .items = {"Trên", "Dưới"}}, 772, 68, 320, "Vị trí",
+          "In dòng này phía trên hay phía dưới số thứ tự.");
   }
 }
 
@@ -116,7 +151,9 @@ void section2(std::vector<R>& t) {
                .id = idMode,
                .items = {"Ảnh – phông chữ như Word, có logo (khuyên dùng)", "Chữ có sẵn của máy in"},
                .rect = {118, 218, 452, 320},
-               .mask = kShowPelo});
+               .mask = kShowPelo,
+               .tip = "Ảnh: phiếu vẽ bằng phông chữ của máy tính, có logo. Chữ có sẵn: máy in in bằng phông của nó.",
+               .name = "Kiểu in"});
 
   t.push_back({.kind = Kind::label,
                .caption = "Logo",
@@ -127,19 +164,23 @@ void section2(std::vector<R>& t) {
                .id = idLogo,
                .rect = {118, 254, 300, 28},
                .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Tệp ảnh logo in trên đầu phiếu (.bmp, .png, .jpg); kéo thả ảnh vào cửa sổ cũng được.",
+               .name = "Logo"});
   t.push_back({.kind = Kind::button,
                .id = idLogoBrowse,
                .caption = "Chọn ảnh…",
                .rect = {426, 253, 100, 30},
                .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Chọn tệp ảnh logo: .bmp, .png hoặc .jpg."});
   t.push_back({.kind = Kind::button,
                .id = idLogoClear,
                .caption = "Xóa",
                .rect = {532, 253, 60, 30},
                .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Bỏ logo khỏi phiếu."});
   t.push_back({.kind = Kind::label,
                .caption = "Rộng",
                .rect = {604, 254, 40, 28},
@@ -150,17 +191,26 @@ void section2(std::vector<R>& t) {
                .items = numbered(20, 100, 10, "%"),
                .rect = {646, 254, 74, 320},
                .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Chiều rộng logo: 20 đến 100 % bề rộng giấy.",
+               .name = "Rộng logo"});
   t.push_back({.kind = Kind::listBox,
                .id = idLogoAlign,
                .items = kAlign,
                .rect = {726, 254, 114, 320},
                .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Vị trí logo theo chiều ngang: trái, giữa hoặc phải.",
+               .name = "Căn logo"});
   lineEditor(t);
 
   t.push_back({.kind = Kind::label, .caption = "Văn bản", .rect = {24, 218, 90, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox, .id = idText2, .rect = {118, 218, 452, 28}, .mask = kShowSira});
+  t.push_back({.kind = Kind::textBox,
+               .id = idText2,
+               .rect = {118, 218, 452, 28},
+               .mask = kShowSira,
+               .tip = "Dòng chữ duy nhất của phiếu Model Sira: tối đa 48 byte (chữ có dấu 1–2 byte).",
+               .name = "Văn bản"});
   t.push_back({.kind = Kind::label,
                .rect = {580, 218, 260, 28},
                .mask = kShowSira,
@@ -200,7 +250,9 @@ void section3(std::vector<R>& t) {
                .rect = {118, 538, 80, 28},
                .sira = lrect{118, 370, 80, 28},
                .tuvoShift = kUpOneRow,
-               .mask = kShowModels});
+               .mask = kShowModels,
+               .tip = "Số của phiếu đầu tiên sau mỗi lần nạp; chỉ các chữ số được tính (Sira, Tuvo: 0 đến 65535).",
+               .name = "Số bắt đầu"});
   const std::vector<std::string> oneToEight = numbered(1, 8, 1, "");
   t.push_back({.kind = Kind::label,
                .caption = "Cỡ số   Rộng ×",
@@ -212,7 +264,9 @@ void section3(std::vector<R>& t) {
                .items = oneToEight,
                .rect = {318, 538, 56, 320},
                .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Độ phóng ngang của số thứ tự: 1 đến 8 lần.",
+               .name = "Cỡ số – Rộng ×"});
   t.push_back({.kind = Kind::label,
                .caption = "Cao ×",
                .rect = {384, 538, 42, 28},
@@ -223,24 +277,36 @@ void section3(std::vector<R>& t) {
                .items = oneToEight,
                .rect = {428, 538, 56, 320},
                .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Độ phóng dọc của số thứ tự: 1 đến 8 lần.",
+               .name = "Cỡ số – Cao ×"});
   t.push_back({.kind = Kind::label, .caption = "Cách phóng", .rect = {500, 538, 80, 28}, .mask = kShowPelo});
   t.push_back(
       {.kind = Kind::listBox,
        .id = idNumMethod,
        .items = {"Cách 1 – GS ! (1–8 lần)", "Cách 2 – ESC ! (gấp đôi)", "Cách 3 – Máy in tự chọn (khuyên dùng)"},
        .rect = {582, 538, 258, 320},
-       .mask = kShowPelo});
+       .mask = kShowPelo,
+       .tip = "Lệnh phóng số: GS ! (1 đến 8 lần), ESC ! (gấp đôi) hoặc để máy in tự chọn cỡ.",
+       .name = "Cách phóng"});
 
   std::vector<std::string> back = {"Không"};
   for (auto& s : numbered(2, 30, 2, " mm")) back.push_back(s);
   t.push_back({.kind = Kind::label, .caption = "Kéo lùi giấy", .rect = {24, 574, 90, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::listBox, .id = idBackMM, .items = back, .rect = {118, 574, 110, 320}, .mask = kShowPelo});
+  t.push_back({.kind = Kind::listBox,
+               .id = idBackMM,
+               .items = back,
+               .rect = {118, 574, 110, 320},
+               .mask = kShowPelo,
+               .tip = "Kéo lùi giấy trước khi in số, bù khoảng trống máy in tự thêm: không, hoặc 2 đến 30 mm.",
+               .name = "Kéo lùi giấy"});
   t.push_back({.kind = Kind::listBox,
                .id = idBackCmd,
                .items = {"Lệnh A – ESC K", "Lệnh B – ESC e"},
                .rect = {236, 574, 200, 320},
-               .mask = kShowPelo});
+               .mask = kShowPelo,
+               .tip = "Lệnh kéo lùi giấy: ESC K hoặc ESC e, tùy máy in hỗ trợ lệnh nào.",
+               .name = "Lệnh kéo lùi giấy"});
   t.push_back({.kind = Kind::muted,
                .caption = "← bù khoảng trống máy in tự thêm trên số (nếu máy hỗ trợ).",
                .rect = {444, 580, 400, 18},
@@ -256,7 +322,9 @@ void section3(std::vector<R>& t) {
                .id = idQR,
                .rect = {118, 610, 250, 28},
                .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Nội dung mã QR, ví dụ một đường link; để trống thì không in mã.",
+               .name = "Mã QR"});
   t.push_back({.kind = Kind::label,
                .caption = "Cỡ",
                .rect = {380, 610, 26, 28},
@@ -267,7 +335,9 @@ void section3(std::vector<R>& t) {
                .items = numbered(2, 12, 1, ""),
                .rect = {408, 610, 60, 320},
                .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Cỡ một ô vuông của mã QR: 2 đến 12 chấm (8 chấm = 1 mm).",
+               .name = "Cỡ mã QR"});
   t.push_back({.kind = Kind::label,
                .caption = "Căn",
                .rect = {478, 610, 34, 28},
@@ -278,7 +348,9 @@ void section3(std::vector<R>& t) {
                .items = kAlign,
                .rect = {514, 610, 86, 320},
                .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Vị trí mã QR theo chiều ngang: trái, giữa hoặc phải.",
+               .name = "Căn mã QR"});
   t.push_back({.kind = Kind::label,
                .caption = "Vị trí",
                .rect = {610, 610, 44, 28},
@@ -289,7 +361,9 @@ void section3(std::vector<R>& t) {
                .items = {"Dưới số thứ tự", "Cuối phiếu", "Đầu phiếu"},
                .rect = {656, 610, 184, 320},
                .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Chỗ in mã QR: dưới số thứ tự, cuối phiếu hoặc đầu phiếu.",
+               .name = "Vị trí mã QR"});
 
   t.push_back({.kind = Kind::label,
                .caption = "Ngày giờ",
@@ -301,15 +375,23 @@ void section3(std::vector<R>& t) {
                .items = {"Không in ngày giờ", "In ngày (dd/mm/yyyy)", "In giờ và ngày"},
                .rect = {118, 646, 250, 320},
                .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "In ngày, hoặc giờ và ngày lúc nạp, ngay dưới số thứ tự.",
+               .name = "Ngày giờ"});
   t.push_back({.kind = Kind::checkBox,
                .id = idSep,
                .caption = "Kẻ gạch ngang",
                .rect = {388, 646, 130, 28},
                .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
+               .mask = kShowPelo | kShowTuvo,
+               .tip = "Kẻ đường ngang ngăn cách phía trên và phía dưới số thứ tự."});
   t.push_back({.kind = Kind::label, .caption = "dài", .rect = {524, 646, 28, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::numberBox, .id = idSepLen, .rect = {554, 646, 50, 28}, .mask = kShowPelo});
+  t.push_back({.kind = Kind::numberBox,
+               .id = idSepLen,
+               .rect = {554, 646, 50, 28},
+               .mask = kShowPelo,
+               .tip = "Độ dài đường kẻ ở kiểu chữ của máy in: 5 đến 48 ký tự.",
+               .name = "Độ dài gạch ngang (chế độ chữ)"});
   t.push_back({.kind = Kind::label, .caption = "(chế độ chữ)", .rect = {612, 646, 120, 28}, .mask = kShowPelo});
   t.push_back({.kind = Kind::muted,
                .caption = "Model Tuvo: máy in tự in ngày (không có giờ).",
@@ -329,9 +411,16 @@ void section3(std::vector<R>& t) {
                .rect = {266, 370, 56, 320},
                .sira = lrect{266, 370, 56, 28},
                .tuvo = lrect{552, 502, 56, 28},
-               .mask = kShowSira | kShowTuvo});
+               .mask = kShowSira | kShowTuvo,
+               .tip = "Số bản in ra mỗi lần bấm FEED: 1 hoặc 2.",
+               .name = "Bản in"});
   t.push_back({.kind = Kind::label, .caption = "IP", .rect = {340, 370, 22, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox, .id = idQueueIP, .rect = {364, 370, 150, 28}, .mask = kShowSira});
+  t.push_back({.kind = Kind::textBox,
+               .id = idQueueIP,
+               .rect = {364, 370, 150, 28},
+               .mask = kShowSira,
+               .tip = "Ô IP trong công cụ của hãng máy in (Model Sira); để 0.0.0.0 nếu không biết.",
+               .name = "IP"});
   t.push_back({.kind = Kind::muted,
                .caption = "(ô IP trong công cụ hãng, mặc định 0.0.0.0)",
                .rect = {522, 376, 318, 18},
@@ -344,7 +433,8 @@ void section3(std::vector<R>& t) {
                .rect = {24, 682, 370, 28},
                .sira = lrect{24, 406, 600, 28},
                .tuvo = lrect{24, 610, 600, 28},
-               .mask = kShowModels});
+               .mask = kShowModels,
+               .tip = "Sau 0:00 tự nạp lại mẫu phiếu khi phần mềm đang mở: ngày trên phiếu đúng, số đếm lại."});
   t.push_back({.kind = Kind::label,
                .caption = "Tiếng Việt",
                .rect = {24, 718, 90, 28},
@@ -356,12 +446,15 @@ void section3(std::vector<R>& t) {
                .items = {"Kiểu 1 – Bảng mã Vietnam của máy in (CP1258)", "Kiểu 2 – UTF-8", "Kiểu 3 – Không dấu"},
                .rect = {118, 718, 452, 320},
                .sira = lrect{118, 254, 452, 28},
-               .mask = kShowPelo | kShowSira});
+               .mask = kShowPelo | kShowSira,
+               .tip = "Bảng mã chữ gửi tới máy in: CP1258, UTF-8 hoặc không dấu.",
+               .name = "Tiếng Việt"});
   t.push_back({.kind = Kind::button,
                .id = idEncodingTest,
                .caption = "In thử 3 kiểu",
                .rect = {580, 717, 140, 30},
-               .mask = kShowPelo});
+               .mask = kShowPelo,
+               .tip = "In cùng một đoạn chữ theo 3 bảng mã, để chọn kiểu máy in hiện đúng dấu."});
   t.push_back({.kind = Kind::button,
                .id = idTestTicket,
                .caption = "IN THỬ 1 PHIẾU",
@@ -369,7 +462,8 @@ void section3(std::vector<R>& t) {
                .sira = lrect{24, 456, 230, 54},
                .tuvo = lrect{24, 656, 230, 54},
                .mask = kShowModels,
-               .font = FontId::big});
+               .font = FontId::big,
+               .tip = "In một phiếu thử với số bắt đầu; máy in không vào chế độ lấy số."});
   t.push_back({.kind = Kind::button,
                .id = idUpload,
                .caption = "NẠP LÊN MÁY IN",
@@ -377,7 +471,8 @@ void section3(std::vector<R>& t) {
                .sira = lrect{266, 456, 330, 54},
                .tuvo = lrect{266, 656, 330, 54},
                .mask = kShowModels,
-               .font = FontId::big});
+               .font = FontId::big,
+               .tip = "Nạp mẫu phiếu và đưa máy in vào chế độ lấy số: bấm FEED để lấy số."});
   t.push_back({.kind = Kind::text,
                .caption = "Sẵn sàng.",
                .rect = {24, 822, 816, 44},
@@ -392,7 +487,8 @@ void section3(std::vector<R>& t) {
                .rect = {608, 456, 232, 54},
                .sira = lrect{608, 456, 232, 54},
                .tuvo = lrect{608, 656, 232, 54},
-               .mask = kShowSira | kShowTuvo});
+               .mask = kShowSira | kShowTuvo,
+               .tip = "Đưa máy in ra khỏi chế độ lấy số, về cách in thông thường."});
   t.push_back({.kind = Kind::centredText,
                .rect = {876, 812, 300, 40},
                .mask = kShowAlways,
@@ -409,6 +505,15 @@ std::vector<R> makeRows() {
 }
 
 }  // namespace
+
+std::string lineLabel(int row) { return row < 4 ? "Dòng " + std::to_string(row + 1) : "Tiêu đề trên số"; }
+
+std::string accessibleName(const ControlRow& row) {
+  // A line-editor box: its row's label and its column, "Dòng 1 – Phông chữ".
+  if (row.name && row.id >= lineBase(0) && row.id < lineBase(5))
+    return lineLabel((row.id - lineBase(0)) / 10) + " – " + row.name;
+  return row.name ? row.name : row.caption;
+}
 
 const std::vector<ControlRow>& controlRows() {
   static const std::vector<ControlRow> rows = makeRows();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/choice_lists.h"
+#include "ui/design_rules.h"
 #include "ui/form_rules.h"
 #include "win/app.h"
 
@@ -102,7 +103,23 @@ struct ControlRow {
   FontId font = FontId::normal;
   int align = SS_LEFT;        // muted captions: SS_LEFT or SS_CENTER
   HWND App::*slot = nullptr;  // special handle to keep (lblStatus…)
+  // What the control does and its range, shown when the mouse rests on it;
+  // every control with an ID has one.
+  const char* tip = nullptr;
+  // The name a screen reader says for the control (its accessible name):
+  // for boxes and check boxes its label, or, where the label before it is
+  // only part of a phrase or there is none, the whole phrase; for a
+  // line-editor box its column. None for buttons and captioned check boxes,
+  // which are named by their caption.
+  const char* name = nullptr;
 };
+
+// The label of line-editor row 0..4: "Dòng 1" … "Dòng 4", "Tiêu đề trên số".
+std::string lineLabel(int row);
+
+// The accessible name of a row's control: its name (for a line-editor box,
+// its row's label, " – " and its column), else its caption.
+std::string accessibleName(const ControlRow& row);
 
 // Every control of the window, in creation order.
 const std::vector<ControlRow>& controlRows();
@@ -143,9 +160,33 @@ void showConn(App& app);
 // disabled; idTestTicket and idUpload enabled only once a model is chosen.
 void showMode(App& app);
 
+// The form's tooltip control (App::tooltip): each row's tip on its control
+// (and on the edit field of a box that has one), in fontNormal, wrapping at
+// a width that follows the layout scale. Made once the controls are.
+void addTooltips(App& app);
+// A new layout scale: the tooltip takes the new font and width.
+void rescaleTooltips(const App& app);
+// The message loop's part: a mouse message to a control of `main` is shown
+// to its tooltip control, which then knows where the mouse rests.
+void relayToTooltip(HWND main, const MSG& msg);
+// The tip the tooltip control holds for a control ("" when none).
+std::string tooltipOf(const App& app, HWND control);
+
+// A screen reader's name for every control with an ID: accessibleName of
+// its row (for an editable box, its edit field too), given through the
+// control's accessible object (WM_GETOBJECT), the system's own otherwise.
+void nameControls(App& app);
+// The controls' order for Tab and screen readers (their z-order) becomes
+// the form's reading order for the current model (readingOrder): row by
+// row from the top, left to right, each label before its field.
+void orderForReading(App& app);
+
 // Refills idPrinter from the print queues and selects the saved queue, else the
 // first thermal-looking one, else the first; sets cfg.Printer to it. An empty
 // list leaves the box empty and cfg.Printer as it was.
 void loadPrinterList(App& app);
+// The selection of loadPrinterList among the queues the box already lists
+// (another design file opened): no new listing, which can take a while.
+void selectSavedPrinter(App& app);
 
 }  // namespace qv

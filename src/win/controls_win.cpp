@@ -160,6 +160,7 @@ void layoutModel(App& app) {
   for (HWND h : app.controls) showIf(h, (app.masks[h] >> m) & 1);
   showConn(app);
   showMode(app);
+  orderForReading(app);
   InvalidateRect(app.hwndMain, nullptr, TRUE);
 }
 
@@ -191,6 +192,18 @@ void loadPrinterList(App& app) {
   SendMessageW(box, CB_RESETCONTENT, 0, 0);
   const std::vector<std::string> names = app.options.printers ? app.options.printers() : listPrinters();
   for (const auto& n : names) SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u16(n).c_str()));
+  selectSavedPrinter(app);
+}
+
+void selectSavedPrinter(App& app) {
+  HWND box = app.item(idPrinter);
+  std::vector<std::string> names;
+  const auto count = static_cast<int>(SendMessageW(box, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    std::vector<wchar_t> text(static_cast<size_t>(SendMessageW(box, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+    SendMessageW(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+    names.push_back(fromWide(text.data()));
+  }
   const auto pick = pickPrinter(names, app.cfg.Printer);
   if (!pick) return;
   SendMessageW(box, CB_SETCURSEL, *pick, 0);

@@ -43,10 +43,12 @@ void readUI(App& app);
 // and has the preview area repainted, with the picture's shadow.
 void refresh(App& app);
 
-// The logo file dialog; a confirmed choice becomes the logo path, then
-// readUI and refresh. Cancelling changes nothing.
+// The logo file dialog (chooseFile, design.h); a confirmed choice becomes
+// the logo path (setLogo). Cancelling changes nothing.
 void browseLogo(App& app);
-// Empties the logo path, then readUI and refresh.
+// path becomes the logo path, then readUI and refresh.
+void setLogo(App& app, const std::string& path);
+// setLogo with an empty path.
 void clearLogo(App& app);
 
 // The strings' UTF-16 units, each followed by a 0 unit, and a final 0 unit:

@@ -1,7 +1,6 @@
 // The Windows headers need windows.h first.
 // clang-format off
 #include <windows.h>
-#include <commdlg.h>
 // clang-format on
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "layout/preview.h"
 #include "text/words.h"
 #include "win/controls.h"
+#include "win/design.h"
 #include "win/form.h"
 #include "win/paint.h"
 
@@ -173,7 +173,8 @@ void readUI(App& app) {
 void refresh(App& app) {
   std::string msg;
   if (app.cfg.ModelSet) {
-    Preview p = renderPreview(app.cfg, app.now());
+    // A relative logo path leads from the design file's folder.
+    Preview p = renderPreview(withDesignLogo(app.cfg, settingsPathOf(app)), app.now());
     app.preview = std::move(p.ticket);
     msg = std::move(p.message);
   } else {
@@ -206,28 +207,15 @@ std::wstring utf16z(std::initializer_list<std::string> parts) {
 }
 
 void browseLogo(App& app) {
-  const std::wstring filter = utf16z({"Ảnh logo (*.bmp;*.png;*.jpg)", "*.bmp;*.png;*.jpg;*.jpeg", "Tất cả", "*.*"});
-  const std::wstring title = u16("Chọn file logo");
-  std::vector<wchar_t> file(1024, L'\0');
-  OPENFILENAMEW ofn{};
-  ofn.lStructSize = sizeof ofn;
-  ofn.hwndOwner = app.hwndMain;
-  ofn.lpstrFilter = filter.c_str();
-  ofn.nFilterIndex = 1;
-  ofn.lpstrFile = file.data();
-  ofn.nMaxFile = static_cast<DWORD>(file.size());
-  ofn.lpstrTitle = title.c_str();
-  ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
-  if (!GetOpenFileNameW(&ofn)) return;
-  setText(app.item(idLogo), fromWide(std::wstring_view(file.data(), file.size())));
+  if (const std::optional<std::string> path = chooseFile(app, FileDialog::Logo)) setLogo(app, *path);
+}
+
+void setLogo(App& app, const std::string& path) {
+  setText(app.item(idLogo), path);
   readUI(app);
   refresh(app);
 }
 
-void clearLogo(App& app) {
-  setText(app.item(idLogo), "");
-  readUI(app);
-  refresh(app);
-}
+void clearLogo(App& app) { setLogo(app, ""); }
 
 }  // namespace qv

@@ -103,7 +103,8 @@ void run(App& app, Job job, bool daily) {
   const auto started = std::chrono::steady_clock::now();
   readUI(app);
   saveSettings(app);
-  Config settings = app.cfg;  // with its own copy of Lines
+  // With its own copy of Lines, and the logo found from the design's folder.
+  Config settings = withDesignLogo(app.cfg, settingsPathOf(app));
   const LocalTime now = app.now();
   const bool upload = job == Job::Upload;
   Result<Steps> steps = buildJob(settings, now, job);

@@ -1,11 +1,13 @@
 // The notification-area icon's menu, the window's own system-menu entries,
 // and the registry value that starts the program with Windows.
 #include <cwctype>
+#include <optional>
 #include <string>
 
 #include "base/fileio.h"
 #include "base/wintext.h"
 #include "journal/journal.h"
+#include "win/design.h"
 #include "win/form.h"
 #include "win/handlers.h"
 #include "win/jobs.h"
@@ -30,8 +32,7 @@ bool openWithSystem(const std::string& path) {
 
 void openJournal(App& app) {
   const std::string path = journalPath(app);
-  const bool opened = app.options.openFile ? app.options.openFile(path) : openWithSystem(path);
-  if (!opened) setStatus(app, "Lỗi: không mở được nhật ký " + path, colErr);
+  if (!openForOperator(app, path)) setStatus(app, "Lỗi: không mở được nhật ký " + path, colErr);
 }
 
 void toggleStartWithWindows(App& app) {
@@ -44,17 +45,59 @@ UINT stateFlags(const EntryState& s) {
          (s.isDefault ? MFS_DEFAULT : 0u);
 }
 
-void setEntry(HMENU menu, const MenuEntry& e, const EntryState& s) {
+void setEntry(HMENU menu, UINT id, const EntryState& s) {
   MENUITEMINFOW mi{};
   mi.cbSize = sizeof mi;
   mi.fMask = MIIM_STATE;
   mi.fState = stateFlags(s);
-  SetMenuItemInfoW(menu, menuId(e.action), FALSE, &mi);
+  SetMenuItemInfoW(menu, id, FALSE, &mi);
 }
 
 std::wstring lower(std::wstring s) {
   for (wchar_t& c : s) c = static_cast<wchar_t>(std::towlower(c));
   return s;
+}
+
+// The guide travels beside the program (the zip, the installer).
+void openGuide(App& app) {
+  const std::string path = files::joinPath(files::exeFolder().value_or(""), kGuideFile);
+  if (!openForOperator(app, path)) showStatus(app, "Lỗi: không mở được hướng dẫn " + path, colErr);
+}
+
+std::wstring caption(const MenuEntry& e) {
+  std::wstring text = u16(e.caption);
+  if (e.keys) text += L"\t" + u16(e.keys);
+  return text;
+}
+
+// Removes what the window added to the system menu, then adds it anew: the
+// recent files come and go.
+void fillSystemMenu(App& app, HMENU sys) {
+  if (app.systemMenuBase < 0) app.systemMenuBase = GetMenuItemCount(sys);
+  while (GetMenuItemCount(sys) > app.systemMenuBase)
+    if (!DeleteMenu(sys, static_cast<UINT>(app.systemMenuBase), MF_BYPOSITION)) break;
+  AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+  for (const MenuEntry& e : kSystemMenu) {
+    if (e.action == MenuAction::None) {
+      AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+    } else if (e.action == MenuAction::RecentFiles) {
+      for (size_t i = 0; i < app.recent.size() && i < kRecentFiles; ++i) {
+        AppendMenuW(sys, MF_STRING, recentId(i), u16(recentCaption(i, app.recent[i])).c_str());
+        setEntry(sys, recentId(i), entryState(app, e.action));
+      }
+      if (!app.recent.empty()) AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
+    } else {
+      AppendMenuW(sys, MF_STRING, menuId(e.action), caption(e).c_str());
+      setEntry(sys, menuId(e.action), entryState(app, e.action));
+    }
+  }
+}
+
+// The recent file a command ID stands for, if it is one.
+std::optional<size_t> recentIndex(UINT id) {
+  for (size_t i = 0; i < kRecentFiles; ++i)
+    if (recentId(i) == id) return i;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -74,8 +117,15 @@ EntryState entryState(const App& app, MenuAction a) {
     case MenuAction::StartWithWindows:
       s.checked = startsWithWindows(app);
       break;
+    case MenuAction::OpenDesign:
+    case MenuAction::SaveDesignAs:
+    case MenuAction::RecentFiles:
+    case MenuAction::Recent1:
+      s.enabled = !app.busy;
+      break;
     case MenuAction::None:
     case MenuAction::Exit:
+    case MenuAction::SaveDesign:
       break;
   }
   return s;
@@ -89,31 +139,55 @@ win::Menu buildMenu(const App& app, std::span<const MenuEntry> entries) {
       AppendMenuW(menu.get(), MF_SEPARATOR, 0, nullptr);
       continue;
     }
-    AppendMenuW(menu.get(), MF_STRING, menuId(e.action), u16(e.caption).c_str());
-    setEntry(menu.get(), e, entryState(app, e.action));
+    AppendMenuW(menu.get(), MF_STRING, menuId(e.action), caption(e).c_str());
+    setEntry(menu.get(), menuId(e.action), entryState(app, e.action));
   }
   return menu;
 }
 
 void addSystemMenuEntries(App& app) {
-  HMENU sys = GetSystemMenu(app.hwndMain, FALSE);
-  if (!sys) return;
-  AppendMenuW(sys, MF_SEPARATOR, 0, nullptr);
-  for (const MenuEntry& e : kSystemMenu) AppendMenuW(sys, MF_STRING, menuId(e.action), u16(e.caption).c_str());
+  if (HMENU sys = GetSystemMenu(app.hwndMain, FALSE)) fillSystemMenu(app, sys);
 }
 
-void refreshSystemMenu(const App& app, HMENU menu) {
-  for (const MenuEntry& e : kSystemMenu) setEntry(menu, e, entryState(app, e.action));
+void refreshSystemMenu(App& app, HMENU menu) {
+  if (menu == GetSystemMenu(app.hwndMain, FALSE)) fillSystemMenu(app, menu);
 }
 
 bool onSysCommand(App& app, WPARAM wp) {
   const UINT id = static_cast<UINT>(wp & 0xFFF0);
+  if (const std::optional<size_t> i = recentIndex(id)) {
+    openRecent(app, *i);
+    return true;
+  }
   for (const MenuEntry& e : kSystemMenu) {
-    if (menuId(e.action) != id) continue;
+    if (e.action == MenuAction::None || e.action == MenuAction::RecentFiles || menuId(e.action) != id) continue;
     runMenuAction(app, e.action);
     return true;
   }
   return false;
+}
+
+bool onShortcut(HWND main, const MSG& msg) {
+  if (msg.message != WM_KEYDOWN || (msg.hwnd != main && !IsChild(main, msg.hwnd))) return false;
+  App* app = appOf(main);
+  if (!app) return false;
+  const auto down = [](int key) { return (GetKeyState(key) & 0x8000) != 0; };
+  if (down(VK_MENU)) return false;
+  if (msg.wParam == VK_F1 && !down(VK_CONTROL) && !down(VK_SHIFT)) {
+    openGuide(*app);
+    return true;
+  }
+  if (!down(VK_CONTROL)) return false;
+  for (const Shortcut& k : kShortcuts) {
+    if (k.key != msg.wParam || k.shift != down(VK_SHIFT)) continue;
+    runMenuAction(*app, k.action);
+    return true;
+  }
+  return false;
+}
+
+bool openForOperator(const App& app, const std::string& path) {
+  return app.options.openFile ? app.options.openFile(path) : openWithSystem(path);
 }
 
 void runMenuAction(App& app, MenuAction a) {
@@ -133,7 +207,20 @@ void runMenuAction(App& app, MenuAction a) {
     case MenuAction::Exit:
       onClose(app);
       break;
+    case MenuAction::OpenDesign:
+      openDesignDialog(app);
+      break;
+    case MenuAction::SaveDesign:
+      saveDesign(app);
+      break;
+    case MenuAction::SaveDesignAs:
+      saveDesignAs(app);
+      break;
+    case MenuAction::Recent1:
+      openRecent(app, 0);
+      break;
     case MenuAction::None:
+    case MenuAction::RecentFiles:
       break;
   }
 }

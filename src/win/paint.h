@@ -26,6 +26,9 @@ void drawText(const App& app, HDC dc, const std::string& text, HFONT font, COLOR
 
 // The status line shows `text` in `colour` (repainted with erasing).
 void setStatus(App& app, const std::string& text, COLORREF colour);
+// setStatus, and the status line is shown also while no model is chosen
+// (when the form hides it): for what the operator must read at once.
+void showStatus(App& app, const std::string& text, COLORREF colour);
 
 // How far the preview picture's shadow stands right of and below it, in
 // layout units.

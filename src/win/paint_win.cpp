@@ -71,6 +71,11 @@ void setStatus(App& app, const std::string& text, COLORREF colour) {
   if (app.lblStatus) InvalidateRect(app.lblStatus, nullptr, TRUE);
 }
 
+void showStatus(App& app, const std::string& text, COLORREF colour) {
+  setStatus(app, text, colour);
+  if (app.lblStatus) ShowWindow(app.lblStatus, SW_SHOW);
+}
+
 std::optional<PreviewPlace> placePreview(const App& app, int W, int H) {
   if (W <= 0 || H <= 0) return std::nullopt;
   const RECT& p = app.previewRect;

@@ -172,6 +172,7 @@ void rescale(App& app, double scale) {
     for (const auto& [was, member] : old)
       if (font == was.get()) SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>((app.*member).get()), FALSE);
   }
+  rescaleTooltips(app);
   app.previewRect = app.pxRect(kPreviewArea);
   placeControls(app);
   RedrawWindow(app.hwndMain, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);

@@ -5,6 +5,7 @@
 // clang-format off
 #include <windows.h>
 #include <commctrl.h>
+#include <objbase.h>
 // clang-format on
 
 #include <iterator>
@@ -15,6 +16,7 @@
 #include "win/app.h"
 #include "win/brand.h"
 #include "win/controls.h"
+#include "win/design.h"
 #include "win/focus.h"
 #include "win/form.h"
 #include "win/handlers.h"
@@ -144,6 +146,10 @@ void initProcess() {
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "SetProcessDpiAwarenessContext")));
   if (!setContext || !setContext(DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2)) SetProcessDPIAware();
   enableVisualStyles();
+  // The accessible objects of the controls are handed to screen readers
+  // through COM, and the file dialogs use it too; the window thread is a
+  // single-threaded apartment. Already initialised (a test) is fine.
+  CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   INITCOMMONCONTROLSEX icc{};
   icc.dwSize = 8;
   icc.dwICC = 0xFF;
@@ -173,22 +179,25 @@ void createFonts(App& app) {
     (app.*kFonts[i]).reset(createFont(app.px(specs[i].height), specs[i].bold, L"Segoe UI"));
 }
 
-std::string settingsPathOf(const App& app) {
+std::string defaultSettingsPath(const App& app) {
   return app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath;
+}
+
+std::string settingsPathOf(const App& app) {
+  return app.designPath.empty() ? defaultSettingsPath(app) : app.designPath;
 }
 
 LoadedConfig loadSettings(const App& app) { return loadConfigFile(settingsPathOf(app)); }
 
 void saveSettings(const App& app) {
-  if (app.options.settingsPath.empty())
+  // cfgPath() decides the default file's place anew on each save.
+  if (app.designPath.empty() && app.options.settingsPath.empty())
     saveConfig(app.cfg);
   else
-    saveConfigTo(app.cfg, app.options.settingsPath);
+    saveConfigTo(app.cfg, settingsPathOf(app));
 }
 
-void recordUpload(const App& app) {
-  recordLastUpload(app.options.settingsPath.empty() ? cfgPath() : app.options.settingsPath, app.cfg.LastUpload);
-}
+void recordUpload(const App& app) { recordLastUpload(settingsPathOf(app), app.cfg.LastUpload); }
 
 namespace {
 
@@ -218,6 +227,7 @@ HWND createMainWindow(App& app) {
 }  // namespace
 
 bool createApp(App& app) {
+  const std::optional<std::string> notOpened = takeStartDesign(app);
   LoadedConfig loaded = loadSettings(app);
   app.cfg = std::move(loaded.cfg);
   loadBrandLogo(app);
@@ -236,16 +246,18 @@ bool createApp(App& app) {
   app.scale = fit.scale;
   createFonts(app);
   buildUI(app);
+  addTooltips(app);
+  nameControls(app);
   applyFit(app, fit, work, POINT{at.left, at.top});
   writeUI(app);
   // A damaged or unreadable settings file is named at once: the first save
   // keeps a damaged one aside, and an unreadable one is never saved over.
   // The status line shows it before a model is chosen too, since the
   // defaults it leaves have none.
-  if (!loaded.warning.empty()) {
-    setStatus(app, "Cảnh báo: " + loaded.warning, colErr);
-    ShowWindow(app.lblStatus, SW_SHOW);
-  }
+  if (!loaded.warning.empty()) showStatus(app, "Cảnh báo: " + loaded.warning, colErr);
+  if (notOpened) showStatus(app, *notOpened, colErr);
+  setTitle(app);
+  DragAcceptFiles(w, TRUE);
   app.tray.state = trayAtStart(app.cfg.LastUpload);
   app.tray.taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
   addSystemMenuEntries(app);
@@ -307,6 +319,8 @@ bool movesFocus(const MSG& msg) {
 
 void dispatchMessage(HWND main, MSG& msg) {
   if (main && IsWindow(main)) {
+    if (onShortcut(main, msg)) return;
+    relayToTooltip(main, msg);
     if (enterOnOwnerDrawnButton(main, msg)) return;
     const HWND before = GetFocus();
     if (IsDialogMessageW(main, &msg)) {
@@ -341,15 +355,21 @@ bool trayRequested(const wchar_t* commandLine) {
 
 int runQuorvan(HINSTANCE) {
   const bool tray = trayRequested(GetCommandLineW());
+  // From the current folder of this start, which the running window does
+  // not share.
+  std::string design = designRequested(GetCommandLineW());
+  if (!design.empty()) design = fullPath(design);
   // The handle stays open until the process ends, which keeps the name taken.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
   const DWORD err = GetLastError();
   win::UniqueHandle single(mutex);
   if (err == ERROR_ALREADY_EXISTS) {
-    // Hidden in the notification area or minimised, the window comes back;
-    // a start with --tray (the one at sign-in) leaves it as it is.
+    // Hidden in the notification area or minimised, the window comes back
+    // (and opens the design this start names); a start with --tray alone
+    // (the one at sign-in) leaves it as it is.
     HWND first = FindWindowW(kWindowClass, nullptr);
-    if (first && !tray) {
+    if (first && !design.empty()) handOverDesign(first, design);
+    if (first && (!tray || !design.empty())) {
       ShowWindow(first, SW_RESTORE);
       SetForegroundWindow(first);
     }
@@ -357,6 +377,7 @@ int runQuorvan(HINSTANCE) {
   }
   initProcess();
   Options options;
+  options.designPath = design;
   options.show = !tray;
   options.startInTray = tray;
   App app(std::move(options));

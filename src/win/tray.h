@@ -51,13 +51,29 @@ void onSize(App& app, WPARAM kind);
 // The window back on the screen, restored and in front.
 void showFromTray(App& app);
 
-// What a menu entry does.
-enum class MenuAction : UINT { None, OpenWindow, UploadNow, OpenJournal, StartWithWindows, Exit };
+// What a menu entry does. RecentFiles stands for the list of recent design
+// files (Recent1 and the four after it), followed by a separator when there
+// are any.
+enum class MenuAction : UINT {
+  None,
+  OpenWindow,
+  UploadNow,
+  OpenJournal,
+  StartWithWindows,
+  Exit,
+  OpenDesign,
+  SaveDesign,
+  SaveDesignAs,
+  RecentFiles,
+  Recent1,
+};
 
-// One entry of a menu; MenuAction::None is a separator.
+// One entry of a menu; MenuAction::None is a separator. `keys` names its
+// keyboard shortcut (shown after a tab), when it has one.
 struct MenuEntry {
   MenuAction action;
   const char* caption;
+  const char* keys = nullptr;
 };
 
 // The icon's menu.
@@ -73,15 +89,36 @@ inline constexpr MenuEntry kTrayMenu[] = {
 
 // What the window adds to its system menu, after a separator.
 inline constexpr MenuEntry kSystemMenu[] = {
+    {MenuAction::OpenDesign, "Mở mẫu phiếu…", "Ctrl+O"},
+    {MenuAction::SaveDesign, "Lưu", "Ctrl+S"},
+    {MenuAction::SaveDesignAs, "Lưu mẫu phiếu thành…", "Ctrl+Shift+S"},
+    {MenuAction::None, nullptr},
+    {MenuAction::RecentFiles, nullptr},
     {MenuAction::StartWithWindows, "Khởi động cùng Windows"},
+};
+
+// The keyboard shortcuts of the window (with Ctrl held, Alt not).
+struct Shortcut {
+  UINT key;    // virtual key
+  bool shift;  // with Shift held
+  MenuAction action;
+};
+inline constexpr Shortcut kShortcuts[] = {
+    {'O', false, MenuAction::OpenDesign},
+    {'S', false, MenuAction::SaveDesign},
+    {'S', true, MenuAction::SaveDesignAs},
 };
 
 // The command ID of an action, in either menu: a multiple of 16 below
 // 0xF000, as the system menu wants (it keeps the low four bits for itself).
 constexpr UINT menuId(MenuAction a) { return 0x1000 + 0x10 * static_cast<UINT>(a); }
 
+// The command ID of recent design file `index` (0-based).
+constexpr UINT recentId(size_t index) { return menuId(MenuAction::Recent1) + 0x10 * static_cast<UINT>(index); }
+
 // How an entry shows now: StartWithWindows checked from the registry;
-// UploadNow greyed while a job runs or before a model is chosen;
+// UploadNow greyed while a job runs or before a model is chosen; the
+// entries that switch to another design file greyed while a job runs;
 // OpenJournal greyed while there is no journal; OpenWindow the default.
 struct EntryState {
   bool checked = false;
@@ -92,15 +129,26 @@ EntryState entryState(const App& app, MenuAction a);
 
 // A popup menu of the entries, in their states now.
 win::Menu buildMenu(const App& app, std::span<const MenuEntry> entries);
-// Adds kSystemMenu to the window's system menu.
+// Adds kSystemMenu to the window's system menu, the recent design files in
+// its place, each entry in its state now.
 void addSystemMenuEntries(App& app);
-// WM_INITMENUPOPUP of the system menu: its entries' states now.
-void refreshSystemMenu(const App& app, HMENU menu);
+// WM_INITMENUPOPUP of the system menu: its entries anew (the recent files
+// change), in their states now.
+void refreshSystemMenu(App& app, HMENU menu);
 // WM_SYSCOMMAND: true when it was one of kSystemMenu's (and was done).
 bool onSysCommand(App& app, WPARAM wp);
 
 // Does what an entry says.
 void runMenuAction(App& app, MenuAction a);
+
+// A key of the message loop for the window `main`: F1 opens the guide and
+// kShortcuts do their entries' actions when the key goes to the window or
+// one of its controls. True when it was one of them (and was done).
+bool onShortcut(HWND main, const MSG& msg);
+
+// Opens the file for the operator (Options::openFile, else the system's
+// program for it); false when nothing could.
+bool openForOperator(const App& app, const std::string& path);
 
 // Starting with Windows: the value "Quorvan" under HKEY_CURRENT_USER and
 // Options::runKey, holding runCommand().

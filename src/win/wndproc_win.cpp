@@ -2,6 +2,7 @@
 #include <new>
 #include <optional>
 
+#include "win/design.h"
 #include "win/focus.h"
 #include "win/handlers.h"
 #include "win/jobs.h"
@@ -101,6 +102,23 @@ std::optional<LRESULT> unattendedMessage(App& app, UINT msg, WPARAM wp, LPARAM l
   }
 }
 
+// The design files: files dropped on the window, and a design handed over
+// by a second start. Nothing for any other message.
+std::optional<LRESULT> designMessage(App& app, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_OPENHANDEDOVER:
+      onOpenHandedOver(app);
+      return 0;
+    case WM_DROPFILES:
+      onDropFiles(app, reinterpret_cast<HDROP>(wp));
+      return 0;
+    case WM_COPYDATA:
+      return onCopyData(app, *reinterpret_cast<const COPYDATASTRUCT*>(lp)) ? TRUE : FALSE;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -136,6 +154,7 @@ LRESULT wndProc(App& app, HWND w, UINT msg, WPARAM wp, LPARAM lp) {
       default:
         if (std::optional<LRESULT> r = desktopMessage(app, w, msg, wp, lp)) return *r;
         if (std::optional<LRESULT> r = unattendedMessage(app, msg, wp, lp)) return *r;
+        if (std::optional<LRESULT> r = designMessage(app, msg, wp, lp)) return *r;
         break;
     }
   } catch (const std::bad_alloc&) {

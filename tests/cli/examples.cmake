@@ -4,8 +4,9 @@
 # message allowed, within its 48 bytes), and gives an upload's steps.
 # Included by tests/cli/CMakeLists.txt; the test runs this same file as a
 # script (cmake -P) over every file in examples/ at the time it runs. The
-# commands run in the project's root, where the logo paths of the designs
-# (examples/logos/…) lead, as they do beside the programs in the packages.
+# commands run in a folder of their own, away from the designs: a design's
+# logo path (logos/…) leads from the design's own folder, wherever the
+# program is started.
 # Under Wine only the preview runs (PREVIEW_ONLY): what differs there is
 # the text backend and the file names, and each start of Wine takes seconds;
 # loading and the programmes are the same code as natively.
@@ -29,9 +30,9 @@ set(AT_LEAST 7)
 
 include(${CMAKE_CURRENT_LIST_DIR}/lib/script.cmake)
 
-# run(<args>...): quorvan-cli in the project's root.
+# run(<args>...): quorvan-cli in the work folder, which holds no logos.
 macro(run)
-  cli_run(IN ${ROOT} ARGS ${ARGN})
+  cli_run(IN ${WORK} ARGS ${ARGN})
 endmacro()
 
 # Every failure is collected, so that one run names them all.
@@ -78,13 +79,13 @@ endfunction()
 
 function(check_design path)
   get_filename_component(name ${path} NAME_WE)
-  file(RELATIVE_PATH rel ${ROOT} ${path})
+  get_filename_component(folder ${path} DIRECTORY)
   file(READ ${path} text)
 
   if(PREVIEW_ONLY)
     set(loaded "${text}")
   else()
-    run(config --config ${rel})
+    run(config --config ${path})
     if(NOT RC EQUAL 0 OR NOT ERR STREQUAL "")
       failed("${name}: config exits ${RC} and says [${ERR}]")
       return()
@@ -93,17 +94,18 @@ function(check_design path)
     check_loaded(${name} "${text}" "${loaded}")
   endif()
 
-  # A logo travels with the designs: a relative path to a file that is there.
+  # A logo travels with the designs: a path relative to the design's folder,
+  # to a file that is there.
   value_of("${loaded}" logo "" logo)
   if(NOT logo STREQUAL "")
     if(IS_ABSOLUTE "${logo}" OR logo MATCHES "^[A-Za-z]:" OR logo MATCHES "\\\\")
       failed("${name}: logo path ${logo} is not a relative path with forward slashes")
-    elseif(NOT EXISTS ${ROOT}/${logo})
-      failed("${name}: logo ${logo} is missing")
+    elseif(NOT EXISTS ${folder}/${logo})
+      failed("${name}: logo ${logo} is missing beside the design")
     endif()
   endif()
 
-  run(preview --config ${rel} ${NOW} -o ${WORK}/${name}.png)
+  run(preview --config ${path} ${NOW} -o ${WORK}/${name}.png)
   value_of("${loaded}" brand 0 brand)
   value_of("${loaded}" paper 576 paper)
   set(allowed "")
@@ -122,7 +124,7 @@ function(check_design path)
   endif()
 
   if(NOT PREVIEW_ONLY)
-    run(steps --upload --config ${rel} ${NOW})
+    run(steps --upload --config ${path} ${NOW})
     if(NOT RC EQUAL 0 OR OUT STREQUAL "")
       failed("${name}: no upload can be built (exit ${RC}): ${ERR}")
     endif()

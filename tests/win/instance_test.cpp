@@ -37,12 +37,15 @@ struct Program {
   win::UniqueHandle process;
   DWORD exitCode = STILL_ACTIVE;
 
-  bool start(const std::wstring& exe, const std::wstring& args = L"") {
+  // In the folder `cwd` when it is given, else in the test's.
+  bool start(const std::wstring& exe, const std::wstring& args = L"", const std::wstring& cwd = L"") {
     STARTUPINFOW si{};
     si.cb = sizeof si;
     PROCESS_INFORMATION pi{};
     std::wstring cmd = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
-    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi))
+      return false;
     CloseHandle(pi.hThread);
     process.reset(pi.hProcess);
     return true;
@@ -113,10 +116,28 @@ struct Stage {
     DeleteFileW((dir + L"\\fendral.json").c_str());
     DeleteFileW((dir + L"\\fendral.json.tmp").c_str());
     DeleteFileW((dir + L"\\fendral.log").c_str());
+    DeleteFileW((dir + L"\\fendral.recent").c_str());
+    for (const std::wstring& f : extra) DeleteFileW((dir + L"\\" + f).c_str());
     RemoveDirectoryW(dir.c_str());
   }
   bool copied = false;
+  std::vector<std::wstring> extra;  // more files of the test's, removed with the folder
 };
+
+std::wstring titleOf(HWND w) {
+  wchar_t buf[512] = {};
+  GetWindowTextW(w, buf, 512);
+  return buf;
+}
+
+// Whether the window's title comes to begin with `prefix` within `ms`.
+bool waitForTitle(HWND w, const std::wstring& prefix, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 100) {
+    if (titleOf(w).starts_with(prefix)) return true;
+    Sleep(100);
+  }
+  return false;
+}
 
 TEST(SingleInstance, SecondCopyRaisesTheFirstAndExits) {
   ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
@@ -144,6 +165,36 @@ TEST(SingleInstance, SecondCopyRaisesTheFirstAndExits) {
     PostMessageW(w, WM_CLOSE, 0, 0);
     EXPECT_TRUE(first.waitExit(30000)) << "closing the window ends the program";
   }
+}
+
+// `quorvan.exe PATH` edits that design (PATH relative to the current
+// folder) and names it in the title; a second start with another path hands
+// it to the running window, which switches to it.
+TEST(SingleInstance, APathOpensThatDesignAndASecondStartHandsItsPathOver) {
+  ASSERT_EQ(FindWindowW(kWindowClass, nullptr), nullptr) << "another copy is already running";
+  Stage stage(L"quorvan-designs-");
+  ASSERT_TRUE(stage.copied);
+  for (const wchar_t* name : {L"quay-1.json", L"quay-2.json"}) {
+    std::ofstream(std::filesystem::path(stage.dir + L"\\" + name))
+        << "{\"modelSet\": true, \"brand\": 0, \"version\": 4}";
+    stage.extra.push_back(name);
+  }
+
+  Program first;
+  ASSERT_TRUE(first.start(stage.exe, L"quay-1.json", stage.dir));
+  HWND w = waitForWindow(60000);
+  ASSERT_NE(w, nullptr) << "the first copy opened no window";
+  EXPECT_TRUE(waitForTitle(w, L"quay-1.json \u2013 " + u16(kWindowTitle), 30000)) << fromWide(titleOf(w));
+
+  Program second;
+  ASSERT_TRUE(second.start(stage.exe, L"\"" + stage.dir + L"\\quay-2.json\""));
+  ASSERT_TRUE(second.waitExit(60000)) << "the second copy did not end";
+  EXPECT_EQ(second.exitCode, 0u);
+  EXPECT_TRUE(waitForTitle(w, L"quay-2.json \u2013 ", 30000)) << fromWide(titleOf(w));
+  EXPECT_EQ(countMainWindows(), 1);
+
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(first.waitExit(30000));
 }
 
 // --tray starts the program hidden in the notification area (minimised on
@@ -232,8 +283,8 @@ struct VirtualPrinter {
   int port = 0;
 
   VirtualPrinter(const std::wstring& dir, int listen) : slips(dir + L"\\slips"), ports(dir + L"\\ports.txt") {
-    if (!process.start(exe, L"serve --listen 127.0.0.1:" + std::to_wstring(listen) + L" --control 0 --out \"" +
-                                slips + L"\" --port-file \"" + ports + L"\""))
+    if (!process.start(exe, L"serve --listen 127.0.0.1:" + std::to_wstring(listen) + L" --control 0 --out \"" + slips +
+                                L"\" --port-file \"" + ports + L"\""))
       return;
     for (int i = 0; i < 300 && port == 0; ++i) {
       Sleep(100);
@@ -323,7 +374,8 @@ TEST(Program, DailyReuploadFailsWhileThePrinterIsOffAndSucceedsOnceItIsOn) {
   };
   PostMessageW(w, WM_TIMER, kTimerTick, 0);
   ASSERT_TRUE(waitForLine("Lỗi: không kết nối được 127.0.0.1:" + std::to_string(port)))
-      << "no failure in the journal:\n" << readAll(journalPath);
+      << "no failure in the journal:\n"
+      << readAll(journalPath);
 
   VirtualPrinter printer(stage.dir, port);
   ASSERT_EQ(printer.port, port) << "the virtual printer did not start on the port";
@@ -333,7 +385,8 @@ TEST(Program, DailyReuploadFailsWhileThePrinterIsOffAndSucceedsOnceItIsOn) {
   EXPECT_TRUE(program.waitExit(30000));
 
   const auto lines = linesOf(readAll(journalPath));
-  for (size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_NE(lines[i].find(where + "Lỗi: "), std::string::npos) << lines[i];
+  for (size_t i = 0; i + 1 < lines.size(); ++i)
+    EXPECT_NE(lines[i].find(where + "Lỗi: "), std::string::npos) << lines[i];
   const std::string saved = readAll(stage.dir + L"\\fendral.json");
   EXPECT_NE(saved.find("\"lastUpload\": \"" + ymd(localNow()) + "\""), std::string::npos) << saved;
 }

@@ -20,6 +20,11 @@
 //                                        right click on its icon does
 //   quorvan-probe tick                   the running program's 30-second
 //                                        tick, now
+//   quorvan-probe sysmenu                opens the running program's system
+//                                        menu, as Alt+Space does
+//   quorvan-probe hover ID               puts the mouse on the middle of
+//                                        control ID of the running program's
+//                                        window (its tooltip follows)
 //   quorvan-probe texts EXE NEXT         starts EXE (a wizard such as the
 //                                        installer), presses its Next button
 //                                        NEXT times, prints the text of each
@@ -150,6 +155,30 @@ int tick() {
   return PostMessageW(w, WM_TIMER, qv::kTimerTick, 0) ? 0 : 1;
 }
 
+int sysmenu() {
+  HWND w = FindWindowW(qv::kWindowClass, nullptr);
+  if (!w) return 1;
+  SetForegroundWindow(w);
+  return PostMessageW(w, WM_SYSCOMMAND, SC_KEYMENU, ' ') ? 0 : 1;
+}
+
+int hover(int id) {
+  HWND w = FindWindowW(qv::kWindowClass, nullptr);
+  HWND c = w ? GetDlgItem(w, id) : nullptr;
+  if (!c) return 1;
+  RECT r{};
+  GetWindowRect(c, &r);
+  // The pointer goes there, and the control is told, as the system would
+  // when the pointer moves over it; twice, the tooltip waits from the first.
+  const POINT at{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  SetCursorPos(at.x, at.y);
+  for (int i = 0; i < 2; ++i) {
+    PostMessageW(c, WM_MOUSEMOVE, 0, MAKELPARAM((r.right - r.left) / 2 - 1 + i, (r.bottom - r.top) / 2));
+    Sleep(100);
+  }
+  return 0;
+}
+
 // The shown window of CLS of process PID, waited for up to a minute.
 HWND awaitWindow(DWORD pid, const wchar_t* cls) {
   const auto t0 = Clock::now();
@@ -240,9 +269,11 @@ int wmain(int argc, wchar_t** argv) {
   if (cmd == L"show" && argc == 5) return show(argv[2], argv[3], argv[4]);
   if (cmd == L"menu" && argc == 4) return menu(_wtoi(argv[2]), _wtoi(argv[3]));
   if (cmd == L"tick" && argc == 2) return tick();
+  if (cmd == L"sysmenu" && argc == 2) return sysmenu();
+  if (cmd == L"hover" && argc == 3) return hover(_wtoi(argv[2]));
   if (cmd == L"texts" && argc == 4) return texts(argv[2], _wtoi(argv[3]));
   std::fprintf(stderr,
                "usage: quorvan-probe start EXE CLASS RUNS | refresh SETTINGS RUNS | click ID | show EXE CLASS FILE |\n"
-               "       menu X Y | tick | texts EXE NEXT\n");
+               "       menu X Y | tick | sysmenu | hover ID | texts EXE NEXT\n");
   return 2;
 }

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,7 +59,8 @@ class Window : public ::testing::Test {
     removeFiles();
   }
   void removeFiles() const {
-    for (const std::string& f : {settings, settings + ".tmp", journalFile, journalFile + ".1"}) {
+    const std::string recent = settings.substr(0, settings.size() - 5) + ".recent";
+    for (const std::string& f : {settings, settings + ".tmp", journalFile, journalFile + ".1", recent}) {
       DeleteFileW(u16(f).c_str());
       RemoveDirectoryW(u16(f).c_str());
     }
@@ -99,6 +101,8 @@ class Window : public ::testing::Test {
       return true;
     };
     o.runKey = runKey;
+    o.designPath = designArg;
+    if (chooser) o.chooseFile = chooser;
     app = std::make_unique<App>(std::move(o));
     ASSERT_TRUE(createApp(*app));
     pump(0);
@@ -190,6 +194,10 @@ class Window : public ::testing::Test {
   bool shellTakes = true;
   bool startInTray = false;
   std::vector<std::string> opened;  // files the window opened for the operator
+  // The file dialogs' answers (none: the system's dialogs), and the design
+  // file of the command line, for the next start().
+  std::function<std::optional<std::string>(FileDialog, const std::string&)> chooser;
+  std::string designArg;
   int clockCalls = 0;
   LocalTime clockNow{2024, 5, 6, 7, 8, 9};
   LinkOptions link;  // for the jobs of the next start()

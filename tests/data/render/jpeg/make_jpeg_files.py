@@ -238,8 +238,8 @@ def main():
     os.makedirs(good_dir, exist_ok=True)
     os.makedirs(bad_dir, exist_ok=True)
     good = {}
-    for name, spec in OWN.items():
-        good[name] = encode(**spec)
+    for name, params in OWN.items():
+        good[name] = encode(**params)
     for name, data in good.items():
         with open(os.path.join(good_dir, name + ".jpg"), "wb") as f:
             f.write(data)
