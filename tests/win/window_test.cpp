@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -335,6 +336,48 @@ TEST_F(Layout, ModelTuvoStandsThirtySixUnitsHigher) {
   EXPECT_EQ(layoutRect(*app, h(idQRPos), kModelTuvo), (lrect{656, 538, 184, 28}));
   EXPECT_EQ(layoutRect(*app, h(idQRPos), kModelPelo), (lrect{656, 610, 184, 320}));
   EXPECT_EQ(layoutRect(*app, h(lineBase(0) + 1), kModelTuvo), (lrect{374, 278, 150, 320}));
+}
+
+// Every control's rectangle, mask, text, tip and items for each model state,
+// against the recorded table (QUORVAN_UPDATE_GOLDEN=1 writes it anew): the
+// table the form is built from can be rewritten without moving a control.
+TEST_F(Layout, EveryControlKeepsItsRecordedPlace) {
+  start();
+  std::ostringstream got;
+  for (int m : {kNoModel, kModelPelo, kModelSira, kModelTuvo}) {
+    got << "model " << m << "\n";
+    for (HWND c : app->controls) {
+      const lrect r = layoutRect(*app, c, m);
+      got << GetDlgCtrlID(c) << " " << r.x << " " << r.y << " " << r.w << " " << r.h << " mask " << app->masks[c]
+          << " '" << getText(c) << "' tip '" << tooltipOf(*app, c) << "'";
+      if (const auto n = SendMessageW(c, CB_GETCOUNT, 0, 0); n > 0) {
+        std::vector<wchar_t> buf;
+        for (WPARAM i = 0; i < static_cast<WPARAM>(n); ++i) {
+          buf.assign(static_cast<size_t>(SendMessageW(c, CB_GETLBTEXTLEN, i, 0)) + 1, L'\0');
+          SendMessageW(c, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buf.data()));
+          got << (i == 0 ? " [" : "|") << fromWide(buf.data());
+        }
+        got << "]";
+      }
+      got << "\n";
+    }
+  }
+  const std::string file = QUORVAN_TEST_DATA "/win/layout.txt";
+  if (std::getenv("QUORVAN_UPDATE_GOLDEN")) {
+    std::ofstream(file, std::ios::binary) << got.str();
+    GTEST_SKIP() << "recorded " << file;
+  }
+  std::ifstream in(file, std::ios::binary);
+  ASSERT_TRUE(in) << file;
+  std::stringstream want;
+  want << in.rdbuf();
+  std::istringstream a(got.str()), b(want.str());
+  std::string la, lb;
+  for (int n = 1; std::getline(b, lb); ++n) {
+    ASSERT_TRUE(std::getline(a, la)) << "line " << n << " missing: " << lb;
+    ASSERT_EQ(la, lb) << "line " << n;
+  }
+  EXPECT_FALSE(std::getline(a, la)) << "more controls than recorded: " << la;
 }
 
 TEST_F(Layout, LanLinkShowsAddressRowInEveryModelState) {
