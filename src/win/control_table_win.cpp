@@ -1,5 +1,6 @@
 // The control table of the main window: every control in creation order
-// (which is also the Tab order), with its rectangles per model and its mask.
+// (which is also the Tab order), with its rectangles per model, its mask
+// and the setting it edits.
 #include "win/controls.h"
 
 namespace qv {
@@ -8,13 +9,21 @@ namespace {
 
 using R = ControlRow;
 
-std::vector<std::string> numbered(int from, int to, int step, const std::string& suffix) {
-  std::vector<std::string> v;
-  for (int n = from; n <= to; n += step) v.push_back(std::to_string(n) + suffix);
+const std::vector<std::string> kAlign = {"Trái", "Giữa", "Phải"};
+
+// The lists of numbers, each with the items it shows.
+constexpr StepList kAlignments{0, 1, 3};
+constexpr StepList kLogoWidths{20, 10, 9};        // 20% … 100%
+constexpr StepList kDigitScales{1, 1, 8, false};  // × 1 … 8; another number shows no item
+constexpr StepList kQRModules{2, 1, 11};          // 2 … 12 dots
+constexpr StepList kPullBacks{0, 2, 16};          // none, 2 … 30 mm
+constexpr StepList kCopies{1, 1, 2};
+
+std::vector<std::string> pullBackItems() {
+  std::vector<std::string> v = kPullBacks.labels(" mm");
+  v.front() = "Không";
   return v;
 }
-
-const std::vector<std::string> kAlign = {"Trái", "Giữa", "Phải"};
 
 // Model Tuvo has no print-kind row, so what stands below it moves up there
 // by one row (36 units); below the digit-size row by two, since the
@@ -25,6 +34,21 @@ constexpr Shift kUpTwoRows{.up = 72};
 constexpr Shift kBoxUpOneRow{.up = 36, .h = 28};
 constexpr Shift kBoxUpTwoRows{.up = 72, .h = 28};
 
+// A label and the box it names, on one row: the label at x, w wide and one
+// line high at the box's height on the form, shown with the box and moved
+// with it for each model (a list box's height aside).
+void labelled(std::vector<R>& t, const char* caption, int x, int w, R box, HWND App::*slot = nullptr) {
+  R label{.kind = Kind::label,
+          .caption = caption,
+          .rect = {x, box.rect.y, w, 28},
+          .tuvoShift = {.up = box.tuvoShift.up},
+          .mask = box.mask,
+          .slot = slot};
+  if (box.sira) label.sira = lrect{x, box.sira->y, w, 28};
+  t.push_back(std::move(label));
+  t.push_back(std::move(box));
+}
+
 // Section 1: model and link, always shown (showConn picks the printer row or
 // the address row, both at y 142).
 void section1(std::vector<R>& t) {
@@ -32,50 +56,59 @@ void section1(std::vector<R>& t) {
                .caption = "1   MODEL  &  KẾT NỐI MÁY IN",
                .rect = {24, 76, 600, 24},
                .font = FontId::header});
-  t.push_back({.kind = Kind::label, .caption = "Model", .rect = {24, 106, 90, 28}});
-  t.push_back({.kind = Kind::listBox,
-               .id = idModel,
-               .items = {"— Chọn model máy in —", "Model Pelo", "Model Sira", "Model Tuvo"},
-               .rect = {118, 106, 250, 320},
-               .tip = "Model máy in: Pelo, Sira hoặc Tuvo; biểu mẫu hiện đúng những gì model đó làm được.",
-               .name = "Model"});
-  t.push_back({.kind = Kind::label, .caption = "Kết nối", .rect = {388, 106, 60, 28}});
-  t.push_back({.kind = Kind::listBox,
-               .id = idConn,
-               .items = {"Cổng USB (đã cài driver)", "Mạng LAN (địa chỉ IP)"},
-               .rect = {450, 106, 240, 320},
-               .tip = "Cách nối máy in: cổng USB (máy in đã cài driver trong Windows) hoặc mạng LAN (địa chỉ IP).",
-               .name = "Kết nối"});
-  t.push_back({.kind = Kind::label, .caption = "Khổ", .rect = {700, 106, 34, 28}});
-  t.push_back({.kind = Kind::listBox,
-               .id = idPaper,
-               .items = {"80 mm", "58 mm"},
-               .rect = {736, 106, 104, 320},
-               .tip = "Khổ giấy đang lắp trong máy in: 80 mm hoặc 58 mm.",
-               .name = "Khổ"});
-  t.push_back({.kind = Kind::label, .caption = "Máy in", .rect = {24, 142, 90, 28}, .slot = &App::lblPrinter});
-  t.push_back({.kind = Kind::listBox,
-               .id = idPrinter,
-               .rect = {118, 142, 452, 320},
-               .tip = "Máy in của Windows để gửi lệnh tới (máy in USB đã cài driver).",
-               .name = "Máy in"});
+  labelled(t, "Model", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idModel,
+            .items = {"— Chọn model máy in —", "Model Pelo", "Model Sira", "Model Tuvo"},
+            .field = modelField(),
+            .rect = {118, 106, 250, 320},
+            .tip = "Model máy in: Pelo, Sira hoặc Tuvo; biểu mẫu hiện đúng những gì model đó làm được.",
+            .name = "Model"});
+  labelled(t, "Kết nối", 388, 60,
+           {.kind = Kind::listBox,
+            .id = idConn,
+            .items = {"Cổng USB (đã cài driver)", "Mạng LAN (địa chỉ IP)"},
+            .field = field(&Config::ConnType, Listed<Link, 2>{{Link::Spool, Link::Tcp}, Link::Spool}),
+            .rect = {450, 106, 240, 320},
+            .tip = "Cách nối máy in: cổng USB (máy in đã cài driver trong Windows) hoặc mạng LAN (địa chỉ IP).",
+            .name = "Kết nối"});
+  labelled(t, "Khổ", 700, 34,
+           {.kind = Kind::listBox,
+            .id = idPaper,
+            .items = {"80 mm", "58 mm"},
+            .field = field(&Config::Paper, Listed<std::int64_t, 2>{{576, 384}, 576}),
+            .rect = {736, 106, 104, 320},
+            .tip = "Khổ giấy đang lắp trong máy in: 80 mm hoặc 58 mm.",
+            .name = "Khổ"});
+  // The print queues are listed by loadPrinterList and read by readUI.
+  labelled(t, "Máy in", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idPrinter,
+            .rect = {118, 142, 452, 320},
+            .tip = "Máy in của Windows để gửi lệnh tới (máy in USB đã cài driver).",
+            .name = "Máy in"},
+           &App::lblPrinter);
   t.push_back({.kind = Kind::button,
                .id = idRefresh,
                .caption = "Làm mới",
                .rect = {580, 141, 100, 30},
                .tip = "Đọc lại danh sách máy in của Windows (sau khi cắm hoặc cài thêm máy in)."});
-  t.push_back({.kind = Kind::label, .caption = "Địa chỉ IP", .rect = {24, 142, 90, 28}, .slot = &App::lblHost});
-  t.push_back({.kind = Kind::textBox,
-               .id = idHost,
-               .rect = {118, 142, 170, 28},
-               .tip = "Địa chỉ IP hoặc tên của máy in trong mạng LAN, ví dụ 192.168.1.100.",
-               .name = "Địa chỉ IP"});
-  t.push_back({.kind = Kind::label, .caption = "Cổng", .rect = {300, 142, 40, 28}, .slot = &App::lblPort});
-  t.push_back({.kind = Kind::numberBox,
-               .id = idPort,
-               .rect = {342, 142, 70, 28},
-               .tip = "Cổng TCP của máy in: 1 đến 65535, gần như luôn là 9100.",
-               .name = "Cổng"});
+  labelled(t, "Địa chỉ IP", 24, 90,
+           {.kind = Kind::textBox,
+            .id = idHost,
+            .field = field(&Config::Host, Trimmed{}),
+            .rect = {118, 142, 170, 28},
+            .tip = "Địa chỉ IP hoặc tên của máy in trong mạng LAN, ví dụ 192.168.1.100.",
+            .name = "Địa chỉ IP"},
+           &App::lblHost);
+  labelled(t, "Cổng", 300, 40,
+           {.kind = Kind::numberBox,
+            .id = idPort,
+            .field = field(&Config::Port, Whole{1}),
+            .rect = {342, 142, 70, 28},
+            .tip = "Cổng TCP của máy in: 1 đến 65535, gần như luôn là 9100.",
+            .name = "Cổng"},
+           &App::lblPort);
 
   t.push_back({.kind = Kind::text,
                .caption = "⬆  Hãy chọn MODEL máy in trước – phần cấu hình sẽ hiện theo đúng tính năng của model đó.",
@@ -122,20 +155,26 @@ void lineEditor(std::vector<R>& t) {
       t.push_back(std::move(c));
     };
     row({.kind = Kind::label, .caption = lineLabel(r)}, 24, 94, 28, nullptr, nullptr);
-    row({.kind = Kind::textBox, .id = b}, 118, 250, 28, "Nội dung",
+    row({.kind = Kind::textBox, .id = b, .field = lineField(r, &Line::Text, Typed{})}, 118, 250, 28, "Nội dung",
         r < 4 ? "Chữ in trên phiếu; để trống thì dòng không được in."
               : "Tiêu đề in ngay trên số thứ tự; để trống thì không in.");
-    row({.kind = Kind::editableBox, .id = b + 1, .items = fonts}, 374, 150, 320, "Phông chữ",
-        "Phông chữ của dòng ở kiểu in Ảnh: chọn, hoặc gõ tên một phông đã cài.");
-    row({.kind = Kind::editableBox, .id = b + 2, .items = sizes}, 530, 64, 320, "Cỡ (pt)",
-        "Cỡ chữ theo point, như trong Word: 6 đến 200 (nhận cả 10,5).");
-    row({.kind = Kind::checkBox, .id = b + 3}, 610, 22, 28, "Đậm", "Chữ đậm.");
-    row({.kind = Kind::checkBox, .id = b + 4}, 660, 22, 28, "Nghiêng", "Chữ nghiêng (chỉ ở kiểu in Ảnh).");
-    row({.kind = Kind::listBox, .id = b + 5, .items = kAlign}, 704, 64, 320, "Căn lề",
-        "Căn dòng theo chiều ngang: trái, giữa hoặc phải.");
+    // A blank font box keeps the line's font.
+    row({.kind = Kind::editableBox, .id = b + 1, .items = fonts, .field = lineField(r, &Line::Font, Trimmed{true})},
+        374, 150, 320, "Phông chữ", "Phông chữ của dòng ở kiểu in Ảnh: chọn, hoặc gõ tên một phông đã cài.");
+    row({.kind = Kind::editableBox, .id = b + 2, .items = sizes, .field = lineField(r, &Line::Pt, Points{})}, 530, 64,
+        320, "Cỡ (pt)", "Cỡ chữ theo point, như trong Word: 6 đến 200 (nhận cả 10,5).");
+    row({.kind = Kind::checkBox, .id = b + 3, .field = lineField(r, &Line::Bold, Tick{})}, 610, 22, 28, "Đậm",
+        "Chữ đậm.");
+    row({.kind = Kind::checkBox, .id = b + 4, .field = lineField(r, &Line::Italic, Tick{})}, 660, 22, 28, "Nghiêng",
+        "Chữ nghiêng (chỉ ở kiểu in Ảnh).");
+    row({.kind = Kind::listBox, .id = b + 5, .items = kAlign, .field = lineField(r, &Line::Align, kAlignments)}, 704,
+        64, 320, "Căn lề", "Căn dòng theo chiều ngang: trái, giữa hoặc phải.");
     if (r < 4)
-      row({.kind = Kind::listBox, .id = b + 6, .items = {"Trên", "Dưới"}}, 772, 68, 320, "Vị trí",
-          "In dòng này phía trên hay phía dưới số thứ tự.");
+      row({.kind = Kind::listBox,
+           .id = b + 6,
+           .items = {"Trên", "Dưới"},
+           .field = lineField(r, &Line::Top, Listed<bool, 2>{{true, false}, false})},
+          772, 68, 320, "Vị trí", "In dòng này phía trên hay phía dưới số thứ tự.");
   }
 }
 
@@ -146,27 +185,25 @@ void section2(std::vector<R>& t) {
                .rect = {24, 188, 600, 24},
                .mask = kShowModels,
                .font = FontId::header});
-  t.push_back({.kind = Kind::label, .caption = "Kiểu in", .rect = {24, 218, 90, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idMode,
-               .items = {"Ảnh – phông chữ như Word, có logo (khuyên dùng)", "Chữ có sẵn của máy in"},
-               .rect = {118, 218, 452, 320},
-               .mask = kShowPelo,
-               .tip = "Ảnh: phiếu vẽ bằng phông chữ của máy tính, có logo. Chữ có sẵn: máy in in bằng phông của nó.",
-               .name = "Kiểu in"});
+  labelled(t, "Kiểu in", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idMode,
+            .items = {"Ảnh – phông chữ như Word, có logo (khuyên dùng)", "Chữ có sẵn của máy in"},
+            .field = field(&Config::Mode, Choice<PrintKind>{PrintKind::Text}),
+            .rect = {118, 218, 452, 320},
+            .mask = kShowPelo,
+            .tip = "Ảnh: phiếu vẽ bằng phông chữ của máy tính, có logo. Chữ có sẵn: máy in in bằng phông của nó.",
+            .name = "Kiểu in"});
 
-  t.push_back({.kind = Kind::label,
-               .caption = "Logo",
-               .rect = {24, 254, 90, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::readOnlyBox,
-               .id = idLogo,
-               .rect = {118, 254, 300, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Tệp ảnh logo in trên đầu phiếu (.bmp, .png, .jpg); kéo thả ảnh vào cửa sổ cũng được.",
-               .name = "Logo"});
+  labelled(t, "Logo", 24, 90,
+           {.kind = Kind::readOnlyBox,
+            .id = idLogo,
+            .field = field(&Config::Logo, Typed{}),
+            .rect = {118, 254, 300, 28},
+            .tuvoShift = kUpOneRow,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Tệp ảnh logo in trên đầu phiếu (.bmp, .png, .jpg); kéo thả ảnh vào cửa sổ cũng được.",
+            .name = "Logo"});
   t.push_back({.kind = Kind::button,
                .id = idLogoBrowse,
                .caption = "Chọn ảnh…",
@@ -181,22 +218,20 @@ void section2(std::vector<R>& t) {
                .tuvoShift = kUpOneRow,
                .mask = kShowPelo | kShowTuvo,
                .tip = "Bỏ logo khỏi phiếu."});
-  t.push_back({.kind = Kind::label,
-               .caption = "Rộng",
-               .rect = {604, 254, 40, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idLogoWidth,
-               .items = numbered(20, 100, 10, "%"),
-               .rect = {646, 254, 74, 320},
-               .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Chiều rộng logo: 20 đến 100 % bề rộng giấy.",
-               .name = "Rộng logo"});
+  labelled(t, "Rộng", 604, 40,
+           {.kind = Kind::listBox,
+            .id = idLogoWidth,
+            .items = kLogoWidths.labels("%"),
+            .field = field(&Config::LogoWidth, kLogoWidths),
+            .rect = {646, 254, 74, 320},
+            .tuvoShift = kBoxUpOneRow,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Chiều rộng logo: 20 đến 100 % bề rộng giấy.",
+            .name = "Rộng logo"});
   t.push_back({.kind = Kind::listBox,
                .id = idLogoAlign,
                .items = kAlign,
+               .field = field(&Config::LogoAlign, kAlignments),
                .rect = {726, 254, 114, 320},
                .tuvoShift = kBoxUpOneRow,
                .mask = kShowPelo | kShowTuvo,
@@ -204,13 +239,14 @@ void section2(std::vector<R>& t) {
                .name = "Căn logo"});
   lineEditor(t);
 
-  t.push_back({.kind = Kind::label, .caption = "Văn bản", .rect = {24, 218, 90, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox,
-               .id = idText2,
-               .rect = {118, 218, 452, 28},
-               .mask = kShowSira,
-               .tip = "Dòng chữ duy nhất của phiếu Model Sira: tối đa 48 byte (chữ có dấu 1–2 byte).",
-               .name = "Văn bản"});
+  labelled(t, "Văn bản", 24, 90,
+           {.kind = Kind::textBox,
+            .id = idText2,
+            .field = field(&Config::Text2, Typed{}),
+            .rect = {118, 218, 452, 28},
+            .mask = kShowSira,
+            .tip = "Dòng chữ duy nhất của phiếu Model Sira: tối đa 48 byte (chữ có dấu 1–2 byte).",
+            .name = "Văn bản"});
   t.push_back({.kind = Kind::label,
                .rect = {580, 218, 260, 28},
                .mask = kShowSira,
@@ -225,84 +261,61 @@ void section2(std::vector<R>& t) {
                .slot = &App::lblText2Hint});
 }
 
-// Section 3: number, QR code, date, copies and the action buttons.
-void section3(std::vector<R>& t) {
-  t.push_back({.kind = Kind::header,
-               .caption = "3   SỐ THỨ TỰ  ·  MÃ QR  ·  NGÀY GIỜ",
-               .rect = {24, 508, 600, 24},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo,
-               .font = FontId::header});
-  t.push_back({.kind = Kind::header,
-               .caption = "3   SỐ THỨ TỰ  &  BẢN IN",
-               .rect = {24, 340, 600, 24},
-               .mask = kShowSira,
-               .font = FontId::header});
+// Section 3, the number: start, digit size and Model Pelo's pull-back.
+void numberRows(std::vector<R>& t) {
+  labelled(t, "Số bắt đầu", 24, 90,
+           {.kind = Kind::numberBox,
+            .id = idStart,
+            .field = field(&Config::Start, Trimmed{}),
+            .rect = {118, 538, 80, 28},
+            .sira = lrect{118, 370, 80, 28},
+            .tuvoShift = kUpOneRow,
+            .mask = kShowModels,
+            .tip = "Số của phiếu đầu tiên sau mỗi lần nạp; chỉ các chữ số được tính (Sira, Tuvo: 0 đến 65535).",
+            .name = "Số bắt đầu"});
+  labelled(t, "Cỡ số   Rộng ×", 214, 104,
+           {.kind = Kind::listBox,
+            .id = idNumW,
+            .items = kDigitScales.labels(),
+            .field = field(&Config::NumW, kDigitScales),
+            .rect = {318, 538, 56, 320},
+            .tuvoShift = kBoxUpOneRow,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Độ phóng ngang của số thứ tự: 1 đến 8 lần.",
+            .name = "Cỡ số – Rộng ×"});
+  labelled(t, "Cao ×", 384, 42,
+           {.kind = Kind::listBox,
+            .id = idNumH,
+            .items = kDigitScales.labels(),
+            .field = field(&Config::NumH, kDigitScales),
+            .rect = {428, 538, 56, 320},
+            .tuvoShift = kBoxUpOneRow,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Độ phóng dọc của số thứ tự: 1 đến 8 lần.",
+            .name = "Cỡ số – Cao ×"});
+  labelled(t, "Cách phóng", 500, 80,
+           {.kind = Kind::listBox,
+            .id = idNumMethod,
+            .items = {"Cách 1 – GS ! (1–8 lần)", "Cách 2 – ESC ! (gấp đôi)", "Cách 3 – Máy in tự chọn (khuyên dùng)"},
+            .field = field(&Config::NumMethod, Choice<NumberSize>{NumberSize::Printer}),
+            .rect = {582, 538, 258, 320},
+            .mask = kShowPelo,
+            .tip = "Lệnh phóng số: GS ! (1 đến 8 lần), ESC ! (gấp đôi) hoặc để máy in tự chọn cỡ.",
+            .name = "Cách phóng"});
 
-  t.push_back({.kind = Kind::label,
-               .caption = "Số bắt đầu",
-               .rect = {24, 538, 90, 28},
-               .sira = lrect{24, 370, 90, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowModels});
-  t.push_back({.kind = Kind::numberBox,
-               .id = idStart,
-               .rect = {118, 538, 80, 28},
-               .sira = lrect{118, 370, 80, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowModels,
-               .tip = "Số của phiếu đầu tiên sau mỗi lần nạp; chỉ các chữ số được tính (Sira, Tuvo: 0 đến 65535).",
-               .name = "Số bắt đầu"});
-  const std::vector<std::string> oneToEight = numbered(1, 8, 1, "");
-  t.push_back({.kind = Kind::label,
-               .caption = "Cỡ số   Rộng ×",
-               .rect = {214, 538, 104, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idNumW,
-               .items = oneToEight,
-               .rect = {318, 538, 56, 320},
-               .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Độ phóng ngang của số thứ tự: 1 đến 8 lần.",
-               .name = "Cỡ số – Rộng ×"});
-  t.push_back({.kind = Kind::label,
-               .caption = "Cao ×",
-               .rect = {384, 538, 42, 28},
-               .tuvoShift = kUpOneRow,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idNumH,
-               .items = oneToEight,
-               .rect = {428, 538, 56, 320},
-               .tuvoShift = kBoxUpOneRow,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Độ phóng dọc của số thứ tự: 1 đến 8 lần.",
-               .name = "Cỡ số – Cao ×"});
-  t.push_back({.kind = Kind::label, .caption = "Cách phóng", .rect = {500, 538, 80, 28}, .mask = kShowPelo});
-  t.push_back(
-      {.kind = Kind::listBox,
-       .id = idNumMethod,
-       .items = {"Cách 1 – GS ! (1–8 lần)", "Cách 2 – ESC ! (gấp đôi)", "Cách 3 – Máy in tự chọn (khuyên dùng)"},
-       .rect = {582, 538, 258, 320},
-       .mask = kShowPelo,
-       .tip = "Lệnh phóng số: GS ! (1 đến 8 lần), ESC ! (gấp đôi) hoặc để máy in tự chọn cỡ.",
-       .name = "Cách phóng"});
-
-  std::vector<std::string> back = {"Không"};
-  for (auto& s : numbered(2, 30, 2, " mm")) back.push_back(s);
-  t.push_back({.kind = Kind::label, .caption = "Kéo lùi giấy", .rect = {24, 574, 90, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idBackMM,
-               .items = back,
-               .rect = {118, 574, 110, 320},
-               .mask = kShowPelo,
-               .tip = "Kéo lùi giấy trước khi in số, bù khoảng trống máy in tự thêm: không, hoặc 2 đến 30 mm.",
-               .name = "Kéo lùi giấy"});
+  labelled(t, "Kéo lùi giấy", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idBackMM,
+            .items = pullBackItems(),
+            .field = field(&Config::BackMM, kPullBacks),
+            .rect = {118, 574, 110, 320},
+            .mask = kShowPelo,
+            .tip = "Kéo lùi giấy trước khi in số, bù khoảng trống máy in tự thêm: không, hoặc 2 đến 30 mm.",
+            .name = "Kéo lùi giấy"});
   t.push_back({.kind = Kind::listBox,
                .id = idBackCmd,
                .items = {"Lệnh A – ESC K", "Lệnh B – ESC e"},
+               .field = field(&Config::BackCmd, Choice<PullBack>{PullBack::EscE}),
                .rect = {236, 574, 200, 320},
                .mask = kShowPelo,
                .tip = "Lệnh kéo lùi giấy: ESC K hoặc ESC e, tùy máy in hỗ trợ lệnh nào.",
@@ -312,93 +325,86 @@ void section3(std::vector<R>& t) {
                .rect = {444, 580, 400, 18},
                .mask = kShowPelo,
                .font = FontId::small});
+}
 
-  t.push_back({.kind = Kind::label,
-               .caption = "Mã QR",
-               .rect = {24, 610, 90, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::textBox,
-               .id = idQR,
-               .rect = {118, 610, 250, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Nội dung mã QR, ví dụ một đường link; để trống thì không in mã.",
-               .name = "Mã QR"});
-  t.push_back({.kind = Kind::label,
-               .caption = "Cỡ",
-               .rect = {380, 610, 26, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idQRSize,
-               .items = numbered(2, 12, 1, ""),
-               .rect = {408, 610, 60, 320},
-               .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Cỡ một ô vuông của mã QR: 2 đến 12 chấm (8 chấm = 1 mm).",
-               .name = "Cỡ mã QR"});
-  t.push_back({.kind = Kind::label,
-               .caption = "Căn",
-               .rect = {478, 610, 34, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idQRAlign,
-               .items = kAlign,
-               .rect = {514, 610, 86, 320},
-               .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Vị trí mã QR theo chiều ngang: trái, giữa hoặc phải.",
-               .name = "Căn mã QR"});
-  t.push_back({.kind = Kind::label,
-               .caption = "Vị trí",
-               .rect = {610, 610, 44, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idQRPos,
-               .items = {"Dưới số thứ tự", "Cuối phiếu", "Đầu phiếu"},
-               .rect = {656, 610, 184, 320},
-               .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "Chỗ in mã QR: dưới số thứ tự, cuối phiếu hoặc đầu phiếu.",
-               .name = "Vị trí mã QR"});
+// Section 3, Model Pelo's and Model Tuvo's QR code, date and rule.
+void qrAndDateRows(std::vector<R>& t) {
+  labelled(t, "Mã QR", 24, 90,
+           {.kind = Kind::textBox,
+            .id = idQR,
+            .field = field(&Config::QR, Typed{}),
+            .rect = {118, 610, 250, 28},
+            .tuvoShift = kUpTwoRows,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Nội dung mã QR, ví dụ một đường link; để trống thì không in mã.",
+            .name = "Mã QR"});
+  labelled(t, "Cỡ", 380, 26,
+           {.kind = Kind::listBox,
+            .id = idQRSize,
+            .items = kQRModules.labels(),
+            .field = field(&Config::QRSize, kQRModules),
+            .rect = {408, 610, 60, 320},
+            .tuvoShift = kBoxUpTwoRows,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Cỡ một ô vuông của mã QR: 2 đến 12 chấm (8 chấm = 1 mm).",
+            .name = "Cỡ mã QR"});
+  labelled(t, "Căn", 478, 34,
+           {.kind = Kind::listBox,
+            .id = idQRAlign,
+            .items = kAlign,
+            .field = field(&Config::QRAlign, kAlignments),
+            .rect = {514, 610, 86, 320},
+            .tuvoShift = kBoxUpTwoRows,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Vị trí mã QR theo chiều ngang: trái, giữa hoặc phải.",
+            .name = "Căn mã QR"});
+  labelled(t, "Vị trí", 610, 44,
+           {.kind = Kind::listBox,
+            .id = idQRPos,
+            .items = {"Dưới số thứ tự", "Cuối phiếu", "Đầu phiếu"},
+            .field = field(&Config::QRPos, Choice<QRPlace>{QRPlace::Top}),
+            .rect = {656, 610, 184, 320},
+            .tuvoShift = kBoxUpTwoRows,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "Chỗ in mã QR: dưới số thứ tự, cuối phiếu hoặc đầu phiếu.",
+            .name = "Vị trí mã QR"});
 
-  t.push_back({.kind = Kind::label,
-               .caption = "Ngày giờ",
-               .rect = {24, 646, 90, 28},
-               .tuvoShift = kUpTwoRows,
-               .mask = kShowPelo | kShowTuvo});
-  t.push_back({.kind = Kind::listBox,
-               .id = idDateMode,
-               .items = {"Không in ngày giờ", "In ngày (dd/mm/yyyy)", "In giờ và ngày"},
-               .rect = {118, 646, 250, 320},
-               .tuvoShift = kBoxUpTwoRows,
-               .mask = kShowPelo | kShowTuvo,
-               .tip = "In ngày, hoặc giờ và ngày lúc nạp, ngay dưới số thứ tự.",
-               .name = "Ngày giờ"});
+  labelled(t, "Ngày giờ", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idDateMode,
+            .items = {"Không in ngày giờ", "In ngày (dd/mm/yyyy)", "In giờ và ngày"},
+            .field = field(&Config::DateMode, Choice<DateShown>{DateShown::TimeAndDate}),
+            .rect = {118, 646, 250, 320},
+            .tuvoShift = kBoxUpTwoRows,
+            .mask = kShowPelo | kShowTuvo,
+            .tip = "In ngày, hoặc giờ và ngày lúc nạp, ngay dưới số thứ tự.",
+            .name = "Ngày giờ"});
   t.push_back({.kind = Kind::checkBox,
                .id = idSep,
                .caption = "Kẻ gạch ngang",
+               .field = field(&Config::Sep, Tick{}),
                .rect = {388, 646, 130, 28},
                .tuvoShift = kUpTwoRows,
                .mask = kShowPelo | kShowTuvo,
                .tip = "Kẻ đường ngang ngăn cách phía trên và phía dưới số thứ tự."});
-  t.push_back({.kind = Kind::label, .caption = "dài", .rect = {524, 646, 28, 28}, .mask = kShowPelo});
-  t.push_back({.kind = Kind::numberBox,
-               .id = idSepLen,
-               .rect = {554, 646, 50, 28},
-               .mask = kShowPelo,
-               .tip = "Độ dài đường kẻ ở kiểu chữ của máy in: 5 đến 48 ký tự.",
-               .name = "Độ dài gạch ngang (chế độ chữ)"});
+  labelled(t, "dài", 524, 28,
+           {.kind = Kind::numberBox,
+            .id = idSepLen,
+            .field = field(&Config::SepLen, Whole{5}),
+            .rect = {554, 646, 50, 28},
+            .mask = kShowPelo,
+            .tip = "Độ dài đường kẻ ở kiểu chữ của máy in: 5 đến 48 ký tự.",
+            .name = "Độ dài gạch ngang (chế độ chữ)"});
   t.push_back({.kind = Kind::label, .caption = "(chế độ chữ)", .rect = {612, 646, 120, 28}, .mask = kShowPelo});
   t.push_back({.kind = Kind::muted,
                .caption = "Model Tuvo: máy in tự in ngày (không có giờ).",
                .rect = {524, 580, 316, 18},
                .mask = kShowTuvo,
                .font = FontId::small});
+}
 
+// Section 3, the copies and Model Sira's IP field.
+void copiesRows(std::vector<R>& t) {
   t.push_back({.kind = Kind::label,
                .caption = "Bản in",
                .rect = {214, 370, 50, 28},
@@ -407,48 +413,52 @@ void section3(std::vector<R>& t) {
                .mask = kShowSira | kShowTuvo});
   t.push_back({.kind = Kind::listBox,
                .id = idCopies,
-               .items = {"1", "2"},
+               .items = kCopies.labels(),
+               .field = field(&Config::Copies, kCopies),
                .rect = {266, 370, 56, 320},
                .sira = lrect{266, 370, 56, 28},
                .tuvo = lrect{552, 502, 56, 28},
                .mask = kShowSira | kShowTuvo,
                .tip = "Số bản in ra mỗi lần bấm FEED: 1 hoặc 2.",
                .name = "Bản in"});
-  t.push_back({.kind = Kind::label, .caption = "IP", .rect = {340, 370, 22, 28}, .mask = kShowSira});
-  t.push_back({.kind = Kind::textBox,
-               .id = idQueueIP,
-               .rect = {364, 370, 150, 28},
-               .mask = kShowSira,
-               .tip = "Ô IP trong công cụ của hãng máy in (Model Sira); để 0.0.0.0 nếu không biết.",
-               .name = "IP"});
+  // A blank IP box keeps the setting.
+  labelled(t, "IP", 340, 22,
+           {.kind = Kind::textBox,
+            .id = idQueueIP,
+            .field = field(&Config::QueueIP, Trimmed{true}),
+            .rect = {364, 370, 150, 28},
+            .mask = kShowSira,
+            .tip = "Ô IP trong công cụ của hãng máy in (Model Sira); để 0.0.0.0 nếu không biết.",
+            .name = "IP"});
   t.push_back({.kind = Kind::muted,
                .caption = "(ô IP trong công cụ hãng, mặc định 0.0.0.0)",
                .rect = {522, 376, 318, 18},
                .mask = kShowSira,
                .font = FontId::small});
+}
 
+// Section 3, the daily re-upload, the encoding and the action buttons.
+void actionRows(std::vector<R>& t) {
   t.push_back({.kind = Kind::checkBox,
                .id = idAutoDaily,
                .caption = "Tự nạp lại lúc 0:00 mỗi ngày (để phần mềm mở)",
+               .field = field(&Config::AutoDaily, Tick{}),
                .rect = {24, 682, 370, 28},
                .sira = lrect{24, 406, 600, 28},
                .tuvo = lrect{24, 610, 600, 28},
                .mask = kShowModels,
                .tip = "Sau 0:00 tự nạp lại mẫu phiếu khi phần mềm đang mở: ngày trên phiếu đúng, số đếm lại."});
-  t.push_back({.kind = Kind::label,
-               .caption = "Tiếng Việt",
-               .rect = {24, 718, 90, 28},
-               .sira = lrect{24, 254, 90, 28},
-               .mask = kShowPelo | kShowSira,
-               .slot = &App::lblEncoding});
-  t.push_back({.kind = Kind::listBox,
-               .id = idKind,
-               .items = {"Kiểu 1 – Bảng mã Vietnam của máy in (CP1258)", "Kiểu 2 – UTF-8", "Kiểu 3 – Không dấu"},
-               .rect = {118, 718, 452, 320},
-               .sira = lrect{118, 254, 452, 28},
-               .mask = kShowPelo | kShowSira,
-               .tip = "Bảng mã chữ gửi tới máy in: CP1258, UTF-8 hoặc không dấu.",
-               .name = "Tiếng Việt"});
+  labelled(t, "Tiếng Việt", 24, 90,
+           {.kind = Kind::listBox,
+            .id = idKind,
+            .items = {"Kiểu 1 – Bảng mã Vietnam của máy in (CP1258)", "Kiểu 2 – UTF-8", "Kiểu 3 – Không dấu"},
+            .field = field(&Config::Kind, Choice<Encoding>{Encoding::Plain}),
+            .rect = {118, 718, 452, 320},
+            .sira = lrect{118, 254, 452, 28},
+            .mask = kShowPelo | kShowSira,
+            .tip = "Bảng mã chữ gửi tới máy in: CP1258, UTF-8 hoặc không dấu.",
+            .name = "Tiếng Việt"},
+           &App::lblEncoding);
   t.push_back({.kind = Kind::button,
                .id = idEncodingTest,
                .caption = "In thử 3 kiểu",
@@ -494,6 +504,25 @@ void section3(std::vector<R>& t) {
                .mask = kShowAlways,
                .font = FontId::small,
                .slot = &App::lblPreview});
+}
+
+// Section 3: number, QR code, date, copies and the action buttons.
+void section3(std::vector<R>& t) {
+  t.push_back({.kind = Kind::header,
+               .caption = "3   SỐ THỨ TỰ  ·  MÃ QR  ·  NGÀY GIỜ",
+               .rect = {24, 508, 600, 24},
+               .tuvoShift = kUpOneRow,
+               .mask = kShowPelo | kShowTuvo,
+               .font = FontId::header});
+  t.push_back({.kind = Kind::header,
+               .caption = "3   SỐ THỨ TỰ  &  BẢN IN",
+               .rect = {24, 340, 600, 24},
+               .mask = kShowSira,
+               .font = FontId::header});
+  numberRows(t);
+  qrAndDateRows(t);
+  copiesRows(t);
+  actionRows(t);
 }
 
 std::vector<R> makeRows() {

@@ -10,6 +10,7 @@
 
 #include "ui/choice_lists.h"
 #include "ui/design_rules.h"
+#include "ui/form_fields.h"
 #include "ui/form_rules.h"
 #include "win/app.h"
 
@@ -96,6 +97,7 @@ struct ControlRow {
   int id = 0;  // 0: no ID
   std::string caption{};
   std::vector<std::string> items{};     // list and editable boxes
+  Field field{};                        // the setting it edits (none: it edits none)
   lrect rect{};                         // default layout (Model Pelo, no model)
   std::optional<lrect> sira{}, tuvo{};  // replacements for kModelSira and kModelTuvo
   Shift tuvoShift{};                    // else the default moved, for kModelTuvo (up 0: not moved)

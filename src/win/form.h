@@ -1,9 +1,7 @@
 #pragma once
-// The exchange between the form's controls and the live settings cfg.
-//
-// Bad input never raises a message: box indexes are clamped into their
-// lists, and a typed value that does not parse or is out of range leaves the
-// previous setting in cfg (while the box keeps showing what was typed).
+// The exchange between the form's controls and the live settings cfg, each
+// control through the field its row of the control table gives it
+// (ui/form_fields.h): bad input never raises a message.
 #include <windows.h>
 
 #include <initializer_list>
@@ -25,17 +23,13 @@ bool chkGet(const App& app, int id);            // true only when ticked
 std::string getText(HWND h);                    // up to the first NUL
 void setText(HWND h, const std::string& text);  // NUL characters dropped
 
-// Line-editor row 0..3 (a line) or 4 (the label, which has no position box).
-void writeLine(const App& app, int row, const Line& line);
-// The line typed in a row; `old` supplies every value that was refused and,
-// for row 4, Top.
-Line readLine(const App& app, int row, const Line& old);
-
-// Fills the whole form from cfg (the print-queue box excepted: buildUI has
+// Fills the whole form from cfg, each control of the table that edits a
+// setting through its field (the print-queue box excepted: buildUI has
 // filled it), then lays it out for the model. `loading` is set meanwhile so
 // the controls' change notifications are ignored.
 void writeUI(App& app);
-// Reads the whole form into cfg; writes nothing back into the form.
+// Reads the whole form into cfg, each control through its field, and the
+// chosen print queue; writes nothing back into the form.
 void readUI(App& app);
 
 // Renders the preview of cfg (none while no model is chosen), shows the

@@ -479,6 +479,28 @@ TEST_F(Window, ReadUIGivesBackWhatWriteUIShowed) {
   EXPECT_EQ(app->cfg, want);
 }
 
+// Every control that edits something has a field of its kind, and a list's
+// field covers exactly the items the list shows; only the print-queue list,
+// filled from the system, has none.
+TEST(ControlTable, EveryEditingControlHasAFieldThatFitsIt) {
+  for (const ControlRow& row : controlRows()) {
+    const bool edits = row.kind == Kind::textBox || row.kind == Kind::numberBox || row.kind == Kind::readOnlyBox ||
+                       row.kind == Kind::listBox || row.kind == Kind::editableBox || row.kind == Kind::checkBox;
+    if (!edits || row.id == idPrinter) {
+      EXPECT_FALSE(row.field) << "id " << row.id;
+      continue;
+    }
+    ASSERT_TRUE(row.field) << "id " << row.id;
+    const Holds holds = row.kind == Kind::listBox    ? Holds::Item
+                        : row.kind == Kind::checkBox ? Holds::Tick
+                                                     : Holds::Text;
+    EXPECT_EQ(row.field.holds, holds) << "id " << row.id;
+    if (holds == Holds::Item) {
+      EXPECT_EQ(row.field.items, static_cast<int>(row.items.size())) << "id " << row.id;
+    }
+  }
+}
+
 TEST_F(Window, WriteUIShowsPointSizesAndPositions) {
   start();
   fill(unusual());
