@@ -63,7 +63,7 @@ WINDOW_MAX_BYTES = 2_000_000
 # The DLLs every Windows 10/11 has; anything else would have to be shipped.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "gdi32.dll", "comctl32.dll", "comdlg32.dll", "uxtheme.dll",
                "winspool.drv", "ws2_32.dll", "msvcrt.dll", "ole32.dll", "oleaut32.dll", "shell32.dll",
-               "advapi32.dll", "shlwapi.dll", "bcrypt.dll", "version.dll", "ntdll.dll"}
+               "advapi32.dll", "shlwapi.dll", "bcrypt.dll", "version.dll", "ntdll.dll", "oleacc.dll"}
 GUIDE = "huong-dan.html"
 
 
