@@ -146,10 +146,7 @@ void nameControls(App& app) {
     const auto ref = reinterpret_cast<DWORD_PTR>(&row);
     SetWindowSubclass(h, namedProc, kNamedSubclass, ref);
     // Where a box has an edit field, the focus and the reader are there.
-    COMBOBOXINFO cb{};
-    cb.cbSize = sizeof cb;
-    if (row.kind == Kind::editableBox && GetComboBoxInfo(h, &cb) && cb.hwndItem)
-      SetWindowSubclass(cb.hwndItem, namedProc, kNamedSubclass, ref);
+    if (HWND field = editFieldOf(row, h)) SetWindowSubclass(field, namedProc, kNamedSubclass, ref);
   }
 }
 

@@ -135,6 +135,10 @@ HWND header(App& app, const std::string& text, int y);
 HWND combo(App& app, int id, lrect r, bool editable, const std::vector<std::string>& items);
 HWND check(App& app, int id, const std::string& text, int x, int y, int w);
 
+// The edit field of control h made from `row` when it is an editable box
+// (where the mouse, the focus and a screen reader are); else nothing.
+HWND editFieldOf(const ControlRow& row, HWND h);
+
 // Where the preview picture is drawn (previewRect), in layout units.
 inline constexpr lrect kPreviewArea{876, 112, 300, 740};
 

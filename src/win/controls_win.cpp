@@ -140,6 +140,12 @@ void buildUI(App& app) {
   app.previewRect = app.pxRect(kPreviewArea);
 }
 
+HWND editFieldOf(const ControlRow& row, HWND h) {
+  COMBOBOXINFO cb{};
+  cb.cbSize = sizeof cb;
+  return row.kind == Kind::editableBox && GetComboBoxInfo(h, &cb) ? cb.hwndItem : nullptr;
+}
+
 int modelIndex(const App& app) { return std::clamp(cbGet(app, idModel), kNoModel, kModelTuvo); }
 
 lrect layoutRect(const App& app, HWND h, int m) {

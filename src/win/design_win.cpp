@@ -56,10 +56,17 @@ bool refusedWhileBusy(App& app) {
 
 std::string nameOf(const std::string& path) { return std::string(fileName(path)); }
 
+// full becomes the file edited (none but the default when it is that one)
+// and heads the recent list.
+void makeCurrent(App& app, const std::string& full) {
+  app.designPath = samePath(full, defaultSettingsPath(app)) ? "" : full;
+  keepRecent(app, addRecent(app.recent, full, samePath));
+}
+
 // The file edited from now on: the form shows it, the title names it, it
 // heads the recent list, and the notification area tells its last upload.
 void switchTo(App& app, const std::string& full, LoadedConfig loaded) {
-  app.designPath = samePath(full, defaultSettingsPath(app)) ? "" : full;
+  makeCurrent(app, full);
   app.cfg = std::move(loaded.cfg);
   app.journalWarned = false;
   writeUI(app);
@@ -67,7 +74,6 @@ void switchTo(App& app, const std::string& full, LoadedConfig loaded) {
   refresh(app);
   app.tray.state = trayAtStart(app.cfg.LastUpload);
   if (app.tray.added) updateTrayIcon(app);
-  keepRecent(app, addRecent(app.recent, full, samePath));
   setTitle(app);
   if (loaded.warning.empty())
     showStatus(app, "Đã mở mẫu phiếu " + nameOf(full) + ".", colMuted);
@@ -75,7 +81,7 @@ void switchTo(App& app, const std::string& full, LoadedConfig loaded) {
     showStatus(app, "Cảnh báo: " + loaded.warning, colErr);
 }
 
-struct DialogSpec {
+struct DialogSetup {
   const char* title;
   const char* filterName;
   const char* filter;
@@ -84,7 +90,7 @@ struct DialogSpec {
 
 // Every dialog leaves the current folder alone (OFN_NOCHANGEDIR): relative
 // logo paths of older files are read from it.
-DialogSpec dialogSpec(FileDialog kind) {
+DialogSetup dialogSetup(FileDialog kind) {
   constexpr DWORD kOpen = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
   switch (kind) {
     case FileDialog::Logo:
@@ -99,9 +105,9 @@ DialogSpec dialogSpec(FileDialog kind) {
 }
 
 std::optional<std::string> systemDialog(const App& app, FileDialog kind, const std::string& current) {
-  const DialogSpec spec = dialogSpec(kind);
-  const std::wstring filter = utf16z({spec.filterName, spec.filter, "Tất cả", "*.*"});
-  const std::wstring title = u16(spec.title);
+  const DialogSetup setup = dialogSetup(kind);
+  const std::wstring filter = utf16z({setup.filterName, setup.filter, "Tất cả", "*.*"});
+  const std::wstring title = u16(setup.title);
   const std::wstring folder = u16(files::folderOf(current));
   std::vector<wchar_t> file(1024, L'\0');
   // The save dialog proposes the current file's name.
@@ -119,7 +125,7 @@ std::optional<std::string> systemDialog(const App& app, FileDialog kind, const s
   ofn.lpstrTitle = title.c_str();
   ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
   ofn.lpstrDefExt = kind == FileDialog::Logo ? nullptr : L"json";
-  ofn.Flags = spec.flags;
+  ofn.Flags = setup.flags;
   const BOOL chosen = kind == FileDialog::SaveDesign ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   if (!chosen) return std::nullopt;
   return fromWide(std::wstring_view(file.data(), file.size()));
@@ -161,8 +167,7 @@ std::optional<std::string> takeStartDesign(App& app) {
     app.recent = dropRecent(app.recent, full, samePath);
     return "Lỗi: không có tệp mẫu phiếu " + full;
   }
-  app.designPath = samePath(full, defaultSettingsPath(app)) ? "" : full;
-  keepRecent(app, addRecent(app.recent, full, samePath));
+  makeCurrent(app, full);
   return std::nullopt;
 }
 
@@ -231,8 +236,7 @@ void saveDesignAs(App& app) {
   }
   if (c.Logo != app.cfg.Logo) setText(app.item(idLogo), c.Logo);
   app.cfg = std::move(c);
-  app.designPath = samePath(full, defaultSettingsPath(app)) ? "" : full;
-  keepRecent(app, addRecent(app.recent, full, samePath));
+  makeCurrent(app, full);
   setTitle(app);
   refresh(app);
   showStatus(app, "Đã lưu mẫu phiếu " + nameOf(full) + ".", colOK);

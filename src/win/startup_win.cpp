@@ -355,10 +355,9 @@ bool trayRequested(const wchar_t* commandLine) {
 
 int runQuorvan(HINSTANCE) {
   const bool tray = trayRequested(GetCommandLineW());
-  // From the current folder of this start, which the running window does
-  // not share.
-  std::string design = designRequested(GetCommandLineW());
-  if (!design.empty()) design = fullPath(design);
+  // Relative to the current folder of this start: made whole before it is
+  // handed over (handOverDesign) or opened (takeStartDesign).
+  const std::string design = designRequested(GetCommandLineW());
   // The handle stays open until the process ends, which keeps the name taken.
   HANDLE mutex = CreateMutexW(nullptr, FALSE, kMutexName);
   const DWORD err = GetLastError();

@@ -48,9 +48,7 @@ void addTooltips(App& app) {
     const std::wstring text = u16(row.tip);
     addTool(app, h, text);
     // Over a box with an edit field the mouse is on the field.
-    COMBOBOXINFO cb{};
-    cb.cbSize = sizeof cb;
-    if (row.kind == Kind::editableBox && GetComboBoxInfo(h, &cb) && cb.hwndItem) addTool(app, cb.hwndItem, text);
+    if (HWND field = editFieldOf(row, h)) addTool(app, field, text);
   }
   rescaleTooltips(app);
 }
